@@ -1,0 +1,31 @@
+# orvanta_embed_assets(<target> <list file>)
+#
+# Compiles every asset named in <list file> into <target> as the embedded resource table that
+# platform/resources.h looks things up in. A list line reads "TYPE ID PATH": TYPE a name such as
+# IT or PNG, ID a 16-bit integer, PATH relative to the list file. Blank lines and lines starting
+# with '#' are skipped. A missing file fails the build with the list's name and line.
+function(orvanta_embed_assets target list_file)
+  get_filename_component(list_abs "${list_file}" ABSOLUTE)
+  get_filename_component(list_dir "${list_abs}" DIRECTORY)
+  set(depends "${list_abs}")
+  file(STRINGS "${list_abs}" lines)
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^[ \t]*[A-Za-z0-9_]+[ \t]+[0-9]+[ \t]+(.+)$")
+      string(STRIP "${CMAKE_MATCH_1}" path)
+      if(EXISTS "${list_dir}/${path}")
+        list(APPEND depends "${list_dir}/${path}")
+      endif()
+    endif()
+  endforeach()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${list_abs}")
+
+  string(MAKE_C_IDENTIFIER "${target}" ident)
+  set(out "${CMAKE_CURRENT_BINARY_DIR}/${ident}_embedded_assets.cpp")
+  add_custom_command(
+    OUTPUT "${out}"
+    COMMAND orvanta_embedgen "${list_abs}" "${out}"
+    DEPENDS orvanta_embedgen ${depends}
+    COMMENT "Embedding the assets of ${list_file} into ${target}"
+    VERBATIM)
+  target_sources(${target} PRIVATE "${out}")
+endfunction()

@@ -1,0 +1,10 @@
+# One option away: -DORVANTA_SANITIZE=address (ASan + UBSan) or -DORVANTA_SANITIZE=thread (TSan).
+if(ORVANTA_SANITIZE STREQUAL "address")
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+elseif(ORVANTA_SANITIZE STREQUAL "thread")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+elseif(NOT ORVANTA_SANITIZE STREQUAL "")
+  message(FATAL_ERROR "ORVANTA_SANITIZE must be empty, 'address' or 'thread', not '${ORVANTA_SANITIZE}'")
+endif()

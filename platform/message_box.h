@@ -1,0 +1,14 @@
+#pragma once
+// Modal message boxes owned by no window, with a single OK button.
+
+namespace platform {
+
+// Shows the box and returns once it is dismissed. When no box can be shown (no display, no
+// fonts), writes "caption: text" to standard error instead and returns at once.
+void showMessageBox(const char* text, const char* caption);
+
+// Tests replace the box with a sink of their own; nullptr restores the real box.
+using MessageBoxSink = void (*)(const char* text, const char* caption);
+void setMessageBoxSink(MessageBoxSink sink);
+
+}  // namespace platform

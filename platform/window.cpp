@@ -1,0 +1,82 @@
+#include "platform/window.h"
+
+#include <SDL.h>
+
+#include <atomic>
+
+namespace platform {
+
+namespace {
+std::atomic<std::uint64_t> swaps{0};
+BeforeSwapHook beforeSwap = nullptr;
+void* beforeSwapUser = nullptr;
+}  // namespace
+
+void setBeforeSwapHook(BeforeSwapHook hook, void* user) {
+    beforeSwap = hook;
+    beforeSwapUser = user;
+}
+
+bool initVideo() {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
+
+void quitVideo() {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+DisplayBounds usableDisplayBounds() {
+    SDL_Rect r{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(0, &r) != 0) SDL_GetDisplayBounds(0, &r);
+    return {r.x, r.y, r.w, r.h};
+}
+
+WindowHandle createWindow(const char* title, int x, int y, int width, int height) {
+    return SDL_CreateWindow(title, x, y, width, height,
+                            SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+}
+
+void destroyWindow(WindowHandle window) {
+    if (window) SDL_DestroyWindow(window);
+}
+
+GlContextHandle createGlContext(WindowHandle window) {
+    if (!window) return nullptr;
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    if (context) SDL_GL_MakeCurrent(window, context);
+    return context;
+}
+
+void deleteGlContext(GlContextHandle context) {
+    if (context) SDL_GL_DeleteContext(context);
+}
+
+void swapBuffers(WindowHandle window) {
+    swaps.fetch_add(1, std::memory_order_relaxed);
+    if (beforeSwap) beforeSwap(beforeSwapUser);
+    if (window) SDL_GL_SwapWindow(window);
+}
+
+std::uint64_t swapCount() { return swaps.load(std::memory_order_relaxed); }
+
+void showWindow(WindowHandle window) {
+    if (!window) return;
+    SDL_ShowWindow(window);
+    SDL_RaiseWindow(window);
+}
+
+void minimizeWindow(WindowHandle window) {
+    if (window) SDL_MinimizeWindow(window);
+}
+
+const char* lastError() { return SDL_GetError(); }
+
+}  // namespace platform

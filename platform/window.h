@@ -1,0 +1,46 @@
+#pragma once
+// Windows and OpenGL contexts over SDL2. Callers never see SDL: handles are opaque pointers.
+#include <cstdint>
+
+struct SDL_Window;
+
+namespace platform {
+
+using WindowHandle = SDL_Window*;
+using GlContextHandle = void*;
+
+// Starts SDL's video subsystem (idempotent). False when there is no display to talk to.
+bool initVideo();
+// Stops what initVideo started.
+void quitVideo();
+
+// The usable bounds of the primary display: what a full-screen window may cover.
+struct DisplayBounds {
+    int x, y, width, height;
+};
+DisplayBounds usableDisplayBounds();
+
+// A hidden, borderless window with an OpenGL surface, `width` × `height` client pixels at
+// (x, y) on the screen; nullptr on failure.
+WindowHandle createWindow(const char* title, int x, int y, int width, int height);
+void destroyWindow(WindowHandle window);
+
+// Double-buffered RGB 8/8/8 with depth 24 and stencil 8, made current on the calling thread;
+// nullptr on failure.
+GlContextHandle createGlContext(WindowHandle window);
+void deleteGlContext(GlContextHandle context);
+
+// Presents the back buffer. Counts the calls, so that tests can check one swap a frame.
+void swapBuffers(WindowHandle window);
+std::uint64_t swapCount();
+// Tests read the finished back buffer here, just before it is presented; nullptr removes it.
+using BeforeSwapHook = void (*)(void* user);
+void setBeforeSwapHook(BeforeSwapHook hook, void* user);
+
+void showWindow(WindowHandle window);
+void minimizeWindow(WindowHandle window);
+
+// The last error SDL reported, for messages a person reads.
+const char* lastError();
+
+}  // namespace platform
