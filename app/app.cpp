@@ -1,0 +1,138 @@
+#include "app/app.h"
+
+#include "app/window_icon.h"
+#include "platform/message_box.h"
+#include "player/player_screen.h"
+
+#include <memory>
+
+platform::WindowHandle appWindow = nullptr;
+bool appRunning = false;
+PlayerScreen* appScreen = nullptr;
+
+namespace {
+
+constexpr const char* appClassName = "orvanta";
+constexpr const char* appTitle = "Orvanta";
+constexpr unsigned framePauseMs = 20;
+constexpr float wheelVolumeStep = 0.1f;
+
+bool answerHitTest() { return windowProc({platform::MessageKind::hitTest}, platform::cursorPosition(appWindow)); }
+
+}  // namespace
+
+int centredOrigin(int extent) { return (extent - appClientSize) / 2; }
+
+bool createMainWindow(int x, int y) {
+    appWindow = platform::createWindow(appTitle, x, y, appClientSize, appClientSize);
+    if (!appWindow) return false;
+    setEmbeddedWindowIcon(appWindow);
+    // Without it every press is a press on the picture; the window just cannot be moved.
+    platform::setHitTestHandler(appWindow, answerHitTest);
+    return true;
+}
+
+void createGlContext(GlWindow& glWindow) {
+    glWindow.renderingContext = platform::createGlContext(glWindow.deviceContext);
+}
+
+bool windowProc(const platform::Message& message, platform::Point cursor) {
+    using platform::MessageKind;
+    switch (message.kind) {
+    case MessageKind::quit:
+    case MessageKind::close:
+        appRunning = false;
+        break;
+    case MessageKind::size:
+        if (appScreen) {
+            appScreen->viewportWidth = message.width;
+            appScreen->viewportHeight = message.height;
+        }
+        break;
+    case MessageKind::hitTest:
+        return appScreen && appScreen->hitTest(cursor.x, cursor.y);
+    case MessageKind::buttonDown:
+        if (appScreen) appScreen->handleClick(cursor.x, cursor.y);
+        break;
+    case MessageKind::buttonUp:
+        if (appScreen) appScreen->releasePointer();
+        break;
+    case MessageKind::keyDown:
+        if (message.key == platform::keyEscape)
+            appRunning = false;
+        else if (appScreen && message.key >= '1' && message.key <= '8')
+            appScreen->selectTrack(message.key - '1');
+        break;
+    case MessageKind::wheel:
+        if (appScreen) {
+            const float step = message.wheelDelta > 0 ? wheelVolumeStep : -wheelVolumeStep;
+            appScreen->player.setVolume(appScreen->player.volume() + step);
+        }
+        break;
+    case MessageKind::other:
+        break;
+    }
+    return false;
+}
+
+void runFrameLoop() {
+    while (appRunning) {
+        platform::Message message;
+        if (platform::pollMessage(message)) {
+            // The quit request ends the loop at once and is not handled as a message.
+            if (message.kind == platform::MessageKind::quit) {
+                appRunning = false;
+                break;
+            }
+            windowProc(message, platform::cursorPosition(appWindow));
+            continue;
+        }
+        if (appScreen) {
+            // Whatever size the window reported, every frame is drawn 400 × 400.
+            appScreen->viewportWidth = appClientSize;
+            appScreen->viewportHeight = appClientSize;
+            appScreen->runFrame();
+        }
+        platform::delay(framePauseMs);
+    }
+}
+
+int runApp() {
+    platform::setWindowClassName(appClassName);
+    // Without a display there is no window to be had: the same report as a failed creation.
+    if (!platform::initVideo()) {
+        platform::showMessageBox("Could not create window", "Error");
+        return 0;
+    }
+    platform::inhibitScreenSaver();
+
+    // Centred in the usable area of the primary display; its origin is added so that the
+    // window lands on that display when it is not the top left one.
+    const platform::DisplayBounds bounds = platform::usableDisplayBounds();
+    if (!createMainWindow(bounds.x + centredOrigin(bounds.width), bounds.y + centredOrigin(bounds.height))) {
+        platform::showMessageBox("Could not create window", "Error");
+        platform::quitVideo();
+        return 0;
+    }
+    appRunning = true;
+
+    auto glWindow = std::make_unique<GlWindow>();
+    glWindow->window = appWindow;
+    glWindow->deviceContext = appWindow;
+    if (glWindow->deviceContext) createGlContext(*glWindow);
+
+    auto screen = std::make_unique<PlayerScreen>(glWindow.get());
+    appScreen = screen.get();
+    platform::showWindow(appWindow);
+
+    runFrameLoop();
+
+    appScreen = nullptr;
+    screen.reset();
+    platform::deleteGlContext(glWindow->renderingContext);
+    glWindow.reset();
+    platform::destroyWindow(appWindow);
+    appWindow = nullptr;
+    platform::quitVideo();
+    return 0;
+}

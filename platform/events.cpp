@@ -1,0 +1,127 @@
+#include "platform/events.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+
+namespace platform {
+
+namespace {
+
+HitTestHandler hitTestHandler = nullptr;
+
+SDL_HitTestResult onHitTest(SDL_Window*, const SDL_Point*, void*) {
+    if (hitTestHandler && hitTestHandler()) return SDL_HITTEST_NORMAL;
+    return SDL_HITTEST_DRAGGABLE;
+}
+
+// By physical key, so that the digit row selects tracks whatever the keyboard layout.
+int translateKey(SDL_Scancode key) {
+    if (key == SDL_SCANCODE_ESCAPE) return keyEscape;
+    if (key == SDL_SCANCODE_0) return '0';
+    if (key >= SDL_SCANCODE_1 && key <= SDL_SCANCODE_9) return '1' + (key - SDL_SCANCODE_1);
+    return keyOther;
+}
+
+void translateWindowEvent(const SDL_WindowEvent& event, Message& message) {
+    switch (event.event) {
+    case SDL_WINDOWEVENT_CLOSE:
+        message.kind = MessageKind::close;
+        break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        message.kind = MessageKind::size;
+        message.width = event.data1;
+        message.height = event.data2;
+        break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+        message.kind = MessageKind::size;
+        break;
+    case SDL_WINDOWEVENT_RESTORED:
+        if (SDL_Window* window = SDL_GetWindowFromID(event.windowID)) {
+            message.kind = MessageKind::size;
+            SDL_GetWindowSize(window, &message.width, &message.height);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+}  // namespace
+
+bool pollMessage(Message& message) {
+    SDL_Event event;
+    if (!SDL_PollEvent(&event)) return false;
+    message = Message{};
+    switch (event.type) {
+    case SDL_QUIT:
+        message.kind = MessageKind::quit;
+        break;
+    case SDL_WINDOWEVENT:
+        translateWindowEvent(event.window, message);
+        break;
+    case SDL_MOUSEMOTION:
+        message.kind = MessageKind::hitTest;
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        if (event.button.button == SDL_BUTTON_LEFT)
+            message.kind = event.type == SDL_MOUSEBUTTONDOWN ? MessageKind::buttonDown : MessageKind::buttonUp;
+        break;
+    case SDL_KEYDOWN:
+        message.kind = MessageKind::keyDown;
+        message.key = translateKey(event.key.keysym.scancode);
+        break;
+    case SDL_MOUSEWHEEL:
+        // A horizontal wheel reports y == 0 and is not a volume step.
+        if (event.wheel.y != 0) {
+            message.kind = MessageKind::wheel;
+            message.wheelDelta = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+        }
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+Point cursorPosition(WindowHandle window) {
+    // The global state asks the window system itself, so the point is current even while the
+    // window does not have the pointer or a press has just started a window move.
+    Point p;
+    SDL_GetGlobalMouseState(&p.x, &p.y);
+    if (window) {
+        int wx = 0;
+        int wy = 0;
+        SDL_GetWindowPosition(window, &wx, &wy);
+        p.x -= wx;
+        p.y -= wy;
+    }
+    return p;
+}
+
+bool setHitTestHandler(WindowHandle window, HitTestHandler handler) {
+    hitTestHandler = handler;
+    return window && SDL_SetWindowHitTest(window, handler ? onHitTest : nullptr, nullptr) == 0;
+}
+
+void setWindowClassName(const char* name) {
+    // SDL's X11 driver reads the class from the environment when video starts.
+    setenv("SDL_VIDEO_X11_WMCLASS", name, 1);
+}
+
+void inhibitScreenSaver() { SDL_DisableScreenSaver(); }
+
+void setWindowIcon(WindowHandle window, const std::uint8_t* rgba, int width, int height) {
+    if (!window || !rgba || width <= 0 || height <= 0) return;
+    // SDL only reads the pixels while setting the icon; the surface borrows them meanwhile.
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(rgba), width, height, 32,
+                                                              width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) return;
+    SDL_SetWindowIcon(window, surface);
+    SDL_FreeSurface(surface);
+}
+
+void delay(unsigned milliseconds) { SDL_Delay(milliseconds); }
+
+}  // namespace platform
