@@ -1,0 +1,152 @@
+#include "desktop/app_run.h"
+
+#include "gfx/resources.h"
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+AppRun::AppRun(DesktopSession* session, const std::string& executable, const Options& options) : desktop(session) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "orvanta-e2e-XXXXXX").string();
+    if (mkdtemp(pattern.data())) folder = pattern;
+
+    ChildProcess::Options child;
+    child.setEnv = options.setEnv;
+    child.unsetEnv = options.unsetEnv;
+    // The program is never to land on the desktop of whoever runs the tests.
+    child.unsetEnv.insert(child.unsetEnv.end(), {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
+    if (desktop) child.setEnv.push_back(desktop->displayVariable());
+    if (options.captureAudio) {
+        child.setEnv.push_back("SDL_AUDIODRIVER=disk");
+        child.setEnv.push_back("SDL_DISKAUDIOFILE=" + folder + "/audio.raw");
+    }
+    child.stderrPath = folder + "/stderr.txt";
+    child.stdoutPath = folder + "/stdout.txt";
+    child.limit = std::chrono::seconds(180);
+    process = ChildProcess({executable}, child);
+}
+
+AppRun::~AppRun() {
+    process.stop();
+    if (!folder.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+}
+
+std::size_t AppRun::capturedFrames() const {
+    struct stat st {};
+    if (stat((folder + "/audio.raw").c_str(), &st) != 0) return 0;
+    return static_cast<std::size_t>(st.st_size) / 4;
+}
+
+StereoCapture AppRun::capture() const { return StereoCapture::readRaw(folder + "/audio.raw"); }
+
+std::string AppRun::errorOutput() const {
+    std::ifstream in(folder + "/stderr.txt");
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+int AppRun::programPid() const {
+    // `timeout` has the program as its only child.
+    const std::string leader = std::to_string(process.id());
+    std::ifstream pids("/proc/" + leader + "/task/" + leader + "/children");
+    int pid = 0;
+    pids >> pid;
+    return pid;
+}
+
+std::optional<TopWindow> AppRun::waitForMainWindow(std::chrono::milliseconds limit) {
+    if (!desktop) return std::nullopt;
+    auto found = desktop->waitFor(
+        [&]() -> std::optional<TopWindow> {
+            auto w = desktop->windowWithClass("orvanta");
+            if (w && w->viewable) return w;
+            return std::nullopt;
+        },
+        limit);
+    if (found) window = *found;
+    return found;
+}
+
+ScreenImage AppRun::grabWindow() {
+    if (auto w = desktop->windowWithClass("orvanta")) window = *w;
+    return desktop->grab(window.x, window.y, 400, 400);
+}
+
+bool AppRun::moveTo(int x, int y) {
+    return desktop->xdotool({"mousemove", "--sync", std::to_string(window.x + x), std::to_string(window.y + y)});
+}
+
+bool AppRun::click(int x, int y, int button) { return moveTo(x, y) && desktop->xdotool({"click", std::to_string(button)}); }
+
+bool AppRun::key(const std::string& keys) { return desktop->xdotool({"key", keys}); }
+
+double opaqueDifference(const ScreenImage& screen, int x, int y, const RgbaImage& image) {
+    double sum = 0.0;
+    long count = 0;
+    for (std::uint32_t iy = 0; iy < image.height; ++iy)
+        for (std::uint32_t ix = 0; ix < image.width; ++ix) {
+            const std::uint8_t* p = &image.pixels[(iy * image.width + ix) * 4];
+            if (p[3] < 250) continue;
+            const auto s = screen.at(x + static_cast<int>(ix), y + static_cast<int>(iy));
+            if (s[0] < 0) continue;
+            sum += std::abs(s[0] - p[0]) + std::abs(s[1] - p[1]) + std::abs(s[2] - p[2]);
+            ++count;
+        }
+    return count > 0 ? sum / (3.0 * static_cast<double>(count)) : 1e9;
+}
+
+RgbaImage embeddedImage(unsigned id) {
+    RgbaImage image;
+    ByteBuffer bytes;
+    PngMemoryReader reader;
+    if (loadResource(id, "PNG", bytes)) reader.decodePng(bytes, image);
+    return image;
+}
+
+int closestImage(const ScreenImage& screen, int x, int y, const std::vector<const RgbaImage*>& candidates) {
+    int best = -1;
+    double bestDifference = 1e18;
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        const double d = opaqueDifference(screen, x, y, *candidates[i]);
+        if (d < bestDifference) {
+            bestDifference = d;
+            best = static_cast<int>(i);
+        }
+    }
+    return best;
+}
+
+int knobLeftEdge(const ScreenImage& screen) {
+    auto white = [&](int x, int y) {
+        const auto p = screen.at(x, y);
+        return p[0] >= 235 && p[1] >= 235 && p[2] >= 235;
+    };
+    for (int x = 150; x < 250; ++x) {
+        bool column = true;
+        for (int y = 15; y < 35 && column; ++y) column = white(x, y) && white(x + 1, y);
+        if (column) return x;
+    }
+    return -1;
+}
+
+int progressFillWidth(const ScreenImage& screen) {
+    // The fill is drawn in 0.7 grey (178); the track under it is dark (51, 51, 64).
+    auto grey = [&](int x) {
+        for (int y = 50; y < 54; ++y) {
+            const auto p = screen.at(x, y);
+            if (std::abs(p[0] - 178) > 8 || std::abs(p[1] - 178) > 8 || std::abs(p[2] - 178) > 8) return false;
+        }
+        return true;
+    };
+    int x = 10;
+    while (x < 390 && grey(x)) ++x;
+    return x - 10;
+}

@@ -1,0 +1,67 @@
+#pragma once
+// One run of the real executable on a desktop session, with SDL's disk audio driver writing what
+// it plays to a file in a scratch folder of its own, and helpers for seeing and hearing it.
+#include "desktop/desktop_session.h"
+#include "support/wav_analysis.h"
+
+#include "gfx/png_decoder.h"
+
+#include <string>
+#include <vector>
+
+class AppRun {
+public:
+    struct Options {
+        std::vector<std::string> setEnv;
+        std::vector<std::string> unsetEnv;
+        // Plays into the capture file; false leaves the audio driver to setEnv.
+        bool captureAudio = true;
+    };
+
+    // `desktop` may be null: the program then starts without any display.
+    AppRun(DesktopSession* desktop, const std::string& executable, const Options& options);
+    AppRun(DesktopSession* desktop, const std::string& executable) : AppRun(desktop, executable, Options{}) {}
+    ~AppRun();
+    AppRun(const AppRun&) = delete;
+    AppRun& operator=(const AppRun&) = delete;
+
+    ChildProcess process;
+
+    // Frames written to the capture file so far.
+    std::size_t capturedFrames() const;
+    StereoCapture capture() const;
+    std::string errorOutput() const;
+    // The process id of the program itself (not of the `timeout` around it); 0 if unknown.
+    int programPid() const;
+
+    // The main window once it is shown (class "orvanta", viewable) within `limit`.
+    std::optional<TopWindow> waitForMainWindow(std::chrono::milliseconds limit);
+    // The 400 × 400 client area as it is on the screen now.
+    ScreenImage grabWindow();
+    // Real pointer input at client coordinates of the main window.
+    bool moveTo(int x, int y);
+    bool click(int x, int y, int button = 1);
+    bool key(const std::string& keys);
+
+    TopWindow window;
+
+private:
+    DesktopSession* desktop;
+    std::string folder;
+};
+
+// Mean absolute RGB difference between the screen at client (x, y) and `image` drawn there,
+// over the image's opaque pixels (alpha ≥ 250); a large value when it has none.
+double opaqueDifference(const ScreenImage& screen, int x, int y, const RgbaImage& image);
+
+// The embedded PNG `id` of the test executable, decoded.
+RgbaImage embeddedImage(unsigned id);
+
+// The index in `candidates` of the image that the screen at (x, y) resembles most.
+int closestImage(const ScreenImage& screen, int x, int y, const std::vector<const RgbaImage*>& candidates);
+
+// The left edge of the volume knob: the first column from x 150 on whose two pixels are white
+// from y 15 to 34; -1 when there is none.
+int knobLeftEdge(const ScreenImage& screen);
+// The progress fill's width: light grey pixels from x 10 on along the seek track's rows.
+int progressFillWidth(const ScreenImage& screen);

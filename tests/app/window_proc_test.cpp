@@ -1,0 +1,202 @@
+// The window procedure and the frame loop, driving a real PlayerScreen built on a recording
+// engine inside a hidden offscreen window.
+#include "app/app.h"
+#include "player/player_screen.h"
+#include "support/gl_test_context.h"
+#include "support/recording_engine.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+using platform::Message;
+using platform::MessageKind;
+
+Message keyMessage(int key) { return {MessageKind::keyDown, 0, 0, key, 0}; }
+Message wheelMessage(int delta) { return {MessageKind::wheel, 0, 0, platform::keyOther, delta}; }
+Message kindMessage(MessageKind kind) { return {kind, 0, 0, platform::keyOther, 0}; }
+
+class WindowProc : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(context.ok());
+        screen = std::make_unique<PlayerScreen>(&context.window(), std::make_unique<RecordingEngine>(engine));
+        appScreen = screen.get();
+        appWindow = context.window().window;
+        appRunning = true;
+    }
+    void TearDown() override {
+        appScreen = nullptr;
+        appWindow = nullptr;
+        appRunning = false;
+    }
+
+    GlTestContext context;
+    RecordingEngine::Shared engine;
+    std::unique_ptr<PlayerScreen> screen;
+};
+
+TEST_F(WindowProc, DigitKeysOneToEightSelectTracksAndNothingElseDoes) {
+    for (int key = '1'; key <= '8'; ++key) {
+        screen->currentTrack = key == '1' ? 7 : 0;
+        windowProc(keyMessage(key), {});
+        EXPECT_EQ(screen->currentTrack, key - '1') << "key " << static_cast<char>(key);
+    }
+    // A held key repeats: every repeat starts the track again.
+    const auto loadsBefore = engine.loadedFrom.size();
+    windowProc(keyMessage('4'), {});
+    windowProc(keyMessage('4'), {});
+    EXPECT_EQ(engine.loadedFrom.size(), loadsBefore + 2);
+
+    screen->currentTrack = 5;
+    const auto loads = engine.loadedFrom.size();
+    for (int key : {'0', '9', platform::keyOther}) windowProc(keyMessage(key), {});
+    EXPECT_EQ(screen->currentTrack, 5);
+    EXPECT_EQ(engine.loadedFrom.size(), loads);
+    EXPECT_TRUE(appRunning);
+}
+
+TEST_F(WindowProc, EscapeAndCloseStopTheLoopWithOrWithoutAScreen) {
+    for (PlayerScreen* present : {screen.get(), static_cast<PlayerScreen*>(nullptr)})
+        for (const Message& m : {keyMessage(platform::keyEscape), kindMessage(MessageKind::close)}) {
+            appScreen = present;
+            appRunning = true;
+            windowProc(m, {});
+            EXPECT_FALSE(appRunning);
+        }
+}
+
+TEST_F(WindowProc, WheelStepsTheVolumeByATenthWithinItsBounds) {
+    const struct {
+        float from;
+        int delta;
+        float to;
+    } cases[] = {
+        {0.5f, 1, 0.5f + 0.1f},    {0.5f, 120, 0.5f + 0.1f}, {0.5f, -1, 0.5f - 0.1f}, {0.5f, -7, 0.5f - 0.1f},
+        {0.5f, 0, 0.5f - 0.1f},    {1.0f, 1, 1.0f},          {0.95f, 1, 1.0f},        {0.0f, -1, 0.0f},
+        {0.05f, -1, 0.0f},
+    };
+    for (const auto& c : cases) {
+        screen->player.setVolume(c.from);
+        windowProc(wheelMessage(c.delta), {});
+        EXPECT_FLOAT_EQ(screen->player.volume(), c.to) << "from " << c.from << " delta " << c.delta;
+    }
+}
+
+TEST_F(WindowProc, HitTestAnswersControlOrCaptionAndMarksHover) {
+    const struct {
+        int x, y;
+        bool control;
+    } cases[] = {
+        {375, 25, true},  {345, 25, true},  {25, 25, true},   {65, 25, true},  {105, 25, true},
+        {200, 25, true},  {200, 50, true},  {200, 250, false}, {360, 25, false}, {375, 40, false},
+        {-5, 25, false},  {600, 600, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(windowProc(kindMessage(MessageKind::hitTest), {c.x, c.y}), c.control) << c.x << ", " << c.y;
+
+    windowProc(kindMessage(MessageKind::hitTest), {105, 25});
+    EXPECT_TRUE(screen->buttons[nextButton].hovered);
+    windowProc(kindMessage(MessageKind::hitTest), {200, 250});
+    EXPECT_FALSE(screen->buttons[nextButton].hovered);
+
+    appScreen = nullptr;
+    EXPECT_FALSE(windowProc(kindMessage(MessageKind::hitTest), {105, 25})) << "no screen: everything is caption";
+}
+
+TEST_F(WindowProc, PressActsAtTheCursorAndReleaseEndsTheVolumeDrag) {
+    windowProc(kindMessage(MessageKind::buttonDown), {105, 25});
+    EXPECT_EQ(screen->currentTrack, 1);
+
+    windowProc(kindMessage(MessageKind::buttonDown), {180, 25});
+    EXPECT_TRUE(screen->volumeDragging);
+    EXPECT_FLOAT_EQ(screen->player.volume(), 20 / 80.0f);
+    // While dragging, pointer motion anywhere sets the volume from x alone.
+    windowProc(kindMessage(MessageKind::hitTest), {220, 300});
+    EXPECT_FLOAT_EQ(screen->player.volume(), 60 / 80.0f);
+    windowProc(kindMessage(MessageKind::buttonUp), {220, 300});
+    EXPECT_FALSE(screen->volumeDragging);
+    windowProc(kindMessage(MessageKind::hitTest), {170, 25});
+    EXPECT_FLOAT_EQ(screen->player.volume(), 60 / 80.0f);
+}
+
+// Leaves the SDL queue empty, so that the loop sees only what a test puts there.
+void drainQueue() {
+    platform::Message drained;
+    while (platform::pollMessage(drained)) {
+    }
+}
+
+Uint32 pushQuit(Uint32, void*) {
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    return 0;
+}
+
+TEST_F(WindowProc, AStopHandledInAPassEndsTheLoopBeforeAnotherFrame) {
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_Event close{};
+    close.type = SDL_WINDOWEVENT;
+    close.window.event = SDL_WINDOWEVENT_CLOSE;
+    close.window.windowID = SDL_GetWindowID(context.window().window);
+    SDL_Event escape{};
+    escape.type = SDL_KEYDOWN;
+    escape.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+    for (SDL_Event& stop : {std::ref(quit), std::ref(close), std::ref(escape)}) {
+        drainQueue();
+        appRunning = true;
+        ASSERT_EQ(SDL_PushEvent(&stop), 1);
+        const auto swaps = platform::swapCount();
+        runFrameLoop();
+        EXPECT_FALSE(appRunning) << "event " << stop.type;
+        EXPECT_EQ(platform::swapCount(), swaps) << "event " << stop.type;
+    }
+
+    appRunning = false;
+    const auto swaps = platform::swapCount();
+    runFrameLoop();
+    EXPECT_EQ(platform::swapCount(), swaps) << "a loop that may not run draws nothing";
+}
+
+TEST_F(WindowProc, FramesRunWhileTheQueueIsEmptyAlwaysAt400) {
+    windowProc({MessageKind::size, 0, 0, platform::keyOther, 0}, {});
+    EXPECT_EQ(screen->viewportWidth, 0);
+    EXPECT_EQ(screen->viewportHeight, 0);
+
+    drainQueue();
+    const SDL_TimerID timer = SDL_AddTimer(200, pushQuit, nullptr);
+    ASSERT_NE(timer, 0) << SDL_GetError();
+    const auto swaps = platform::swapCount();
+    const auto started = SDL_GetTicks64();
+    runFrameLoop();
+    const auto elapsed = SDL_GetTicks64() - started;
+    const auto frames = platform::swapCount() - swaps;
+    EXPECT_GE(frames, 2u);
+    // Each frame is followed by a 20 ms pause.
+    EXPECT_LE(frames, elapsed / 20 + 1);
+    EXPECT_EQ(screen->viewportWidth, 400);
+    EXPECT_EQ(screen->viewportHeight, 400);
+}
+
+TEST_F(WindowProc, MessagesWithoutAScreenTouchNothing) {
+    appScreen = nullptr;
+    const auto calls = engine.calls.size();
+    const int track = screen->currentTrack;
+    const float volume = screen->player.volume();
+    for (const Message& m : {kindMessage(MessageKind::buttonDown), kindMessage(MessageKind::buttonUp), keyMessage('5'),
+                             wheelMessage(1), Message{MessageKind::size, 10, 10, 0, 0}})
+        windowProc(m, {105, 25});
+    EXPECT_EQ(engine.calls.size(), calls);
+    EXPECT_EQ(screen->currentTrack, track);
+    EXPECT_EQ(screen->player.volume(), volume);
+    EXPECT_EQ(screen->viewportWidth, 400);
+    EXPECT_TRUE(appRunning);
+}
+
+}  // namespace
