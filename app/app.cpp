@@ -17,7 +17,8 @@ constexpr const char* appTitle = "Orvanta";
 constexpr unsigned framePauseMs = 20;
 constexpr float wheelVolumeStep = 0.1f;
 
-bool answerHitTest() { return windowProc({platform::MessageKind::hitTest}, platform::cursorPosition(appWindow)); }
+// The point is the one pressed, which the window system hands over with its question.
+bool answerHitTest(platform::Point point) { return windowProc({platform::MessageKind::hitTest}, point); }
 
 }  // namespace
 

@@ -10,8 +10,8 @@ namespace {
 
 HitTestHandler hitTestHandler = nullptr;
 
-SDL_HitTestResult onHitTest(SDL_Window*, const SDL_Point*, void*) {
-    if (hitTestHandler && hitTestHandler()) return SDL_HITTEST_NORMAL;
+SDL_HitTestResult onHitTest(SDL_Window*, const SDL_Point* area, void*) {
+    if (hitTestHandler && hitTestHandler({area->x, area->y})) return SDL_HITTEST_NORMAL;
     return SDL_HITTEST_DRAGGABLE;
 }
 
@@ -86,9 +86,14 @@ bool pollMessage(Message& message) {
 }
 
 Point cursorPosition(WindowHandle window) {
-    // The global state asks the window system itself, so the point is current even while the
-    // window does not have the pointer or a press has just started a window move.
+    // SDL's own pointer state follows every motion event gathered so far, also outside the
+    // window while a button is held; the global state is cached by SDL's X11 driver and can lag
+    // behind, so it serves only while another window has the pointer.
     Point p;
+    if (window && SDL_GetMouseFocus() == window) {
+        SDL_GetMouseState(&p.x, &p.y);
+        return p;
+    }
     SDL_GetGlobalMouseState(&p.x, &p.y);
     if (window) {
         int wx = 0;

@@ -53,14 +53,16 @@ struct Point {
     int y = 0;
 };
 
-// Where the pointer is right now, in client pixels of `window` (origin at its top left, y
-// downward); may lie outside the window. Screen coordinates when `window` is empty.
+// Where the pointer is now, as far as the events taken off the queue tell, in client pixels of
+// `window` (origin at its top left, y downward); may lie outside the window. Screen coordinates
+// when `window` is empty.
 Point cursorPosition(WindowHandle window);
 
-// The window system asks, on every press in the window, whether the point is part of a control;
-// a point that is not becomes a handle for moving the window with the pointer. The handler
-// returns true for a control. It runs on the main thread, from inside pollMessage.
-using HitTestHandler = bool (*)();
+// The window system asks, on every press in the window, whether the point pressed is part of a
+// control; a point that is not becomes a handle for moving the window with the pointer. The
+// handler gets the point in client pixels and returns true for a control. It runs on the main
+// thread, from inside pollMessage.
+using HitTestHandler = bool (*)(Point point);
 // False when the window system cannot move windows for us.
 bool setHitTestHandler(WindowHandle window, HitTestHandler handler);
 

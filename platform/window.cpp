@@ -19,7 +19,17 @@ void setBeforeSwapHook(BeforeSwapHook hook, void* user) {
 
 bool initVideo() {
     if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
-    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    // Without any display SDL falls back to drivers that show nothing; a window there would play
+    // unseen and could never be closed. They serve only when asked for by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool invisible = driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
+    if (invisible && !SDL_GetHint(SDL_HINT_VIDEODRIVER)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_SetError("No display");
+        return false;
+    }
+    return true;
 }
 
 void quitVideo() {

@@ -9,7 +9,8 @@ namespace platform {
 using WindowHandle = SDL_Window*;
 using GlContextHandle = void*;
 
-// Starts SDL's video subsystem (idempotent). False when there is no display to talk to.
+// Starts SDL's video subsystem (idempotent). False when there is no display to talk to; the
+// offscreen and dummy drivers count as a display only when SDL_VIDEODRIVER names them.
 bool initVideo();
 // Stops what initVideo started.
 void quitVideo();

@@ -99,6 +99,15 @@ protected:
         while (run->capturedFrames() < wanted && std::chrono::steady_clock::now() < deadline) waitMilliseconds(50);
     }
 
+    // Where the reference's opening is heard in the capture, starting no earlier than frame
+    // `from` (what was written when the input was given) and at most 1.5 s later.
+    // `skipSeconds` leaves out the reference's opening from the match.
+    Alignment heardAfter(std::size_t from, const std::vector<float>& reference, double skipSeconds = 0.0) {
+        waitForAudio(from, 3.0 + skipSeconds);
+        return alignReference(monoOf(run->capture()), reference, static_cast<long>(from),
+                              static_cast<long>(from) + 3 * rate / 2, skipSeconds);
+    }
+
     DesktopSession desktop;
     std::unique_ptr<AppRun> run;
     Picture picture;
@@ -151,11 +160,7 @@ TEST_F(OrvantaOnDesktop, DigitKeySwitchesTrackAndEscapeEnds) {
     ASSERT_TRUE(run->key("3"));
     EXPECT_EQ(waitToSee([](const Seen& s) { return s.title == 2; }).title, 2);
 
-    waitForAudio(pressed, 3.0);
-    const auto sound = monoOf(run->capture());
-    const Alignment third = alignReference(sound, trackReference(2, 0.0, 4.0), static_cast<long>(pressed) - rate / 2,
-                                           static_cast<long>(pressed) + 3 * rate / 2);
-    EXPECT_GT(third.correlation, 0.9) << "the third track is not heard from its start after the key";
+    EXPECT_GT(heardAfter(pressed, trackReference(2, 0.0, 4.0)).correlation, 0.9) << "the third track is not heard from its start after the key";
 
     // A keypad digit selects nothing.
     ASSERT_TRUE(run->key("KP_5"));
@@ -173,20 +178,13 @@ TEST_F(OrvantaOnDesktop, ButtonsStepTracksPauseAndResume) {
     std::size_t pressed = run->capturedFrames();
     ASSERT_TRUE(run->click(nextX, buttonRowY));
     EXPECT_EQ(waitToSee([](const Seen& s) { return s.title == 1; }).title, 1);
-    waitForAudio(pressed, 2.5);
-    EXPECT_GT(alignReference(monoOf(run->capture()), trackReference(1, 0.0, 3.0), static_cast<long>(pressed) - rate / 2,
-                             static_cast<long>(pressed) + rate)
-                  .correlation,
-              0.9)
-        << "next: the second track is not heard";
+    EXPECT_GT(heardAfter(pressed, trackReference(1, 0.0, 4.0)).correlation, 0.9) << "next: the second track is not heard";
 
     pressed = run->capturedFrames();
     ASSERT_TRUE(run->click(previousX, buttonRowY));
     EXPECT_EQ(waitToSee([](const Seen& s) { return s.title == 0; }).title, 0);
-    waitForAudio(pressed, 3.0);
     const auto first = trackReference(0, 0.0, 30.0);
-    const Alignment restarted = alignReference(monoOf(run->capture()), first, static_cast<long>(pressed) - rate / 2,
-                                               static_cast<long>(pressed) + rate);
+    const Alignment restarted = heardAfter(pressed, first);
     EXPECT_GT(restarted.correlation, 0.9) << "previous: the first track is not heard from its start";
 
     // Pause: the play symbol and silence.
@@ -220,9 +218,7 @@ TEST_F(OrvantaOnDesktop, VolumeSliderWheelAndSeekBar) {
     ASSERT_TRUE(run->key("1"));
     const double length = trackSeconds(0);
     const auto reference = trackReference(0, 0.0, std::min(length, 40.0));
-    waitForAudio(restart, 2.0);
-    const Alignment aligned = alignReference(monoOf(run->capture()), reference, static_cast<long>(restart) - rate / 2,
-                                             static_cast<long>(restart) + rate);
+    const Alignment aligned = heardAfter(restart, reference);
     ASSERT_GT(aligned.correlation, 0.9);
 
     // Each step: an input and the volume it leaves, which puts the knob at 160 + volume × 80
@@ -239,12 +235,7 @@ TEST_F(OrvantaOnDesktop, VolumeSliderWheelAndSeekBar) {
     const std::vector<Step> steps = {
         {"press at the slider's left end", [&] { return run->click(161, 25); }, pressed},
         {"wheel up", [&] { return run->click(161, 25, 4); }, wheeledUp},
-        {"drag to x 230 over the picture",
-         [&] {
-             return run->moveTo(170, 25) && desktop.xdotool({"mousedown", "1"}) && run->moveTo(200, 150) &&
-                    run->moveTo(230, 300) && desktop.xdotool({"mouseup", "1"});
-         },
-         dragged},
+        {"drag to x 230 over the picture", [&] { return run->drag({{170, 25}, {200, 150}, {230, 300}}); }, dragged},
         {"wheel down twice", [&] { return run->click(230, 200, 5) && run->click(230, 200, 5); }, wheeledDown},
     };
     for (const Step& step : steps) {
@@ -264,25 +255,16 @@ TEST_F(OrvantaOnDesktop, VolumeSliderWheelAndSeekBar) {
     const Seen seen = waitToSee([](const Seen& s) { return s.fill >= 285; });
     EXPECT_GE(seen.fill, 285);
     EXPECT_LE(seen.fill, 300);
-    waitForAudio(seeked, 3.0);
-    const auto later = trackReference(0, length * 0.75, 4.0);
-    EXPECT_GT(alignReference(monoOf(run->capture()), later, static_cast<long>(seeked) - rate / 2,
-                             static_cast<long>(seeked) + 3 * rate / 2)
-                  .correlation,
-              0.9)
-        << "after the seek the music is not heard from three quarters of the track";
+    // A seek cuts the notes that were sounding; the reference still has them, so the match skips
+    // the first second.
+    EXPECT_GT(heardAfter(seeked, trackReference(0, length * 0.75, 4.0), 1.0).correlation, 0.9) << "after the seek the music is not heard from three quarters of the track";
 }
 
 TEST_F(OrvantaOnDesktop, DraggingThePictureMovesTheWindowAndTheButtonsMinimiseAndClose) {
     start();
     const int x0 = run->window.x;
     const int y0 = run->window.y;
-    ASSERT_TRUE(run->moveTo(200, 250));
-    ASSERT_TRUE(desktop.xdotool({"mousedown", "1"}));
-    for (int step = 1; step <= 5; ++step)
-        ASSERT_TRUE(desktop.xdotool({"mousemove", "--sync", std::to_string(x0 + 200 + step * 10),
-                                     std::to_string(y0 + 250 + step * 6)}));
-    ASSERT_TRUE(desktop.xdotool({"mouseup", "1"}));
+    ASSERT_TRUE(run->drag({{200, 250}, {210, 256}, {230, 268}, {250, 280}}));
     const auto moved = desktop.waitFor(
         [&]() -> std::optional<TopWindow> {
             auto w = desktop.windowWithClass("orvanta");

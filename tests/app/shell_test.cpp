@@ -102,8 +102,10 @@ protected:
     platform::Message translate(SDL_Event event) {
         event.common.timestamp = SDL_GetTicks();
         EXPECT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+        // SDL ends each poll cycle at a marker it queued when it last gathered events, so an
+        // event pushed after that marker takes a second poll.
         platform::Message message;
-        EXPECT_TRUE(platform::pollMessage(message));
+        EXPECT_TRUE(platform::pollMessage(message) || platform::pollMessage(message));
         return message;
     }
 

@@ -54,7 +54,7 @@ TEST_F(WindowProc, DigitKeysOneToEightSelectTracksAndNothingElseDoes) {
 
     screen->currentTrack = 5;
     const auto loads = engine.loadedFrom.size();
-    for (int key : {'0', '9', platform::keyOther}) windowProc(keyMessage(key), {});
+    for (int key : {int{'0'}, int{'9'}, platform::keyOther}) windowProc(keyMessage(key), {});
     EXPECT_EQ(screen->currentTrack, 5);
     EXPECT_EQ(engine.loadedFrom.size(), loads);
     EXPECT_TRUE(appRunning);

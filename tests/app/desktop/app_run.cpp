@@ -80,11 +80,23 @@ ScreenImage AppRun::grabWindow() {
     return desktop->grab(window.x, window.y, 400, 400);
 }
 
-bool AppRun::moveTo(int x, int y) {
-    return desktop->xdotool({"mousemove", "--sync", std::to_string(window.x + x), std::to_string(window.y + y)});
+// One xdotool run sends its steps in order. "mousemove --sync" is not used: it waits for the
+// pointer to leave where it was, which never happens when it is already at the target.
+bool AppRun::click(int x, int y, int button) {
+    return desktop->xdotool(
+        {"mousemove", std::to_string(window.x + x), std::to_string(window.y + y), "click", std::to_string(button)});
 }
 
-bool AppRun::click(int x, int y, int button) { return moveTo(x, y) && desktop->xdotool({"click", std::to_string(button)}); }
+bool AppRun::drag(const std::vector<std::pair<int, int>>& points) {
+    std::vector<std::string> steps;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        steps.insert(steps.end(), {"mousemove", std::to_string(window.x + points[i].first),
+                                   std::to_string(window.y + points[i].second), "sleep", "0.2"});
+        if (i == 0) steps.insert(steps.end(), {"mousedown", "1", "sleep", "0.2"});
+    }
+    steps.insert(steps.end(), {"mouseup", "1"});
+    return desktop->xdotool(steps);
+}
 
 bool AppRun::key(const std::string& keys) { return desktop->xdotool({"key", keys}); }
 

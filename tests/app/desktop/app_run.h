@@ -19,8 +19,8 @@ public:
     };
 
     // `desktop` may be null: the program then starts without any display.
-    AppRun(DesktopSession* desktop, const std::string& executable, const Options& options);
-    AppRun(DesktopSession* desktop, const std::string& executable) : AppRun(desktop, executable, Options{}) {}
+    AppRun(DesktopSession* session, const std::string& executable, const Options& options);
+    AppRun(DesktopSession* session, const std::string& executable) : AppRun(session, executable, Options{}) {}
     ~AppRun();
     AppRun(const AppRun&) = delete;
     AppRun& operator=(const AppRun&) = delete;
@@ -39,8 +39,10 @@ public:
     // The 400 × 400 client area as it is on the screen now.
     ScreenImage grabWindow();
     // Real pointer input at client coordinates of the main window.
-    bool moveTo(int x, int y);
     bool click(int x, int y, int button = 1);
+    // Presses the left button at the first point, moves through the others and releases it
+    // there, pausing between steps as a hand would, so the program sees each step on its own.
+    bool drag(const std::vector<std::pair<int, int>>& points);
     bool key(const std::string& keys);
 
     TopWindow window;

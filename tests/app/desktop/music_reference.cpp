@@ -77,12 +77,13 @@ std::vector<float> monoOf(const StereoCapture& capture) {
 }
 
 Alignment alignReference(const std::vector<float>& capture, const std::vector<float>& reference, long earliest,
-                         long latest, double searchSeconds, std::size_t window) {
-    // The loudest window of the reference's opening carries the most to match on.
-    const std::size_t span = std::min(reference.size(), static_cast<std::size_t>(searchSeconds * sampleRate));
-    std::size_t anchor = 0;
+                         long latest, double skipSeconds, std::size_t window) {
+    // The loudest window carries the most to match on.
+    const auto first = static_cast<std::size_t>(skipSeconds * sampleRate);
+    const std::size_t span = std::min(reference.size(), first + static_cast<std::size_t>(2 * sampleRate));
+    std::size_t anchor = first;
     double loudest = 0.0;
-    for (std::size_t start = 0; start + window <= span; start += window / 4) {
+    for (std::size_t start = first; start + window <= span; start += window / 4) {
         const double e = dotProduct(&reference[start], &reference[start], window);
         if (e > loudest) {
             loudest = e;

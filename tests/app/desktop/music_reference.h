@@ -23,10 +23,10 @@ struct Alignment {
     double correlation = 0.0;
 };
 
-// Finds where the reference's loudest `window` frames within its first `searchSeconds` appear
-// in the capture, trying every offset in [earliest, latest].
+// Finds where the reference's loudest `window` frames between `skipSeconds` and `skipSeconds` +
+// 2 s appear in the capture, trying every offset in [earliest, latest].
 Alignment alignReference(const std::vector<float>& capture, const std::vector<float>& reference, long earliest,
-                         long latest, double searchSeconds = 2.0, std::size_t window = 2048);
+                         long latest, double skipSeconds = 0.0, std::size_t window = 2048);
 
 // Finds where the capture's `window` frames from `first` appear in the reference, trying every
 // reference frame in [earliest, latest].
