@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Takes the README's screenshot (docs/screenshot.png) from the real program: builds it, runs it on
+# a private Xvfb display with openbox and no sound, lets the music play for a moment with the
+# pointer away from the window, and grabs the window's 400 x 400 pixels.
+# Usage: scripts/screenshot.sh [output.png]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+out=${1:-$root/docs/screenshot.png}
+"$root/scripts/deps.sh"
+"$root/scripts/build.sh" >/dev/null
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Xvfb picks a free display number and writes it to the descriptor it is given.
+exec {numberFd}>"$work/display"
+timeout 120 Xvfb -displayfd "$numberFd" -screen 0 1024x768x24 -nolisten tcp -noreset 2>/dev/null &
+pids+=($!)
+exec {numberFd}>&-
+for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
+[[ -s $work/display ]] || { echo "screenshot: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=:$(head -n1 "$work/display")
+
+timeout 120 openbox --sm-disable >/dev/null 2>&1 &
+pids+=($!)
+SDL_AUDIODRIVER=dummy timeout 120 "$root/build/app/orvanta" 2>"$work/stderr" &
+pids+=($!)
+
+# The client window's line reads: 0x… "Orvanta": ("orvanta" "orvanta")  400x400+0+0  +X+Y
+geometry=""
+for _ in $(seq 100); do
+  geometry=$(timeout 5 xwininfo -root -tree 2>/dev/null | sed -n 's/.*"Orvanta": ("orvanta" "orvanta")  *\(400x400\)[-+0-9]*  *+\([-0-9]*\)+\([-0-9]*\).*/\1+\2+\3/p' | head -n1)
+  [[ -n $geometry ]] && break
+  sleep 0.1
+done
+[[ -n $geometry ]] || { echo "screenshot: the window did not appear" >&2; cat "$work/stderr" >&2; exit 1; }
+
+timeout 10 xdotool mousemove 0 0
+sleep 3
+mkdir -p "$(dirname "$out")"
+timeout 30 import -window root -crop "$geometry" +repage "$out"
+echo "screenshot: $out ($geometry)"
