@@ -13,14 +13,6 @@
 
 namespace {
 
-// About 23 ms at 44.1 kHz: short enough for prompt controls, long enough not to starve on a
-// busy desktop. A power of two, as SDL's drivers prefer.
-Uint16 bufferFrames(int rate) {
-    long frames = 256;
-    while (frames < 8192 && frames * 2 * 1000 <= long{rate} * 24) frames *= 2;
-    return static_cast<Uint16>(frames);
-}
-
 class DeviceOutput final : public AudioOutput {
 public:
     explicit DeviceOutput(ModuleMixer& m) : mixer(m) {
@@ -28,7 +20,7 @@ public:
         want.freq = mixer.rate();
         want.format = AUDIO_S16SYS;
         want.channels = 2;
-        want.samples = bufferFrames(mixer.rate());
+        want.samples = static_cast<Uint16>(deviceBufferFrames(mixer.rate()));
         want.callback = &DeviceOutput::fill;
         want.userdata = this;
         SDL_AudioSpec have{};
@@ -61,7 +53,7 @@ private:
 class SilentClock final : public AudioOutput {
 public:
     explicit SilentClock(ModuleMixer& m)
-        : mixer(m), chunk(bufferFrames(m.rate())), scratch(chunk * 2), thread([this] { run(); }) {}
+        : mixer(m), chunk(static_cast<std::size_t>(deviceBufferFrames(m.rate()))), scratch(chunk * 2), thread([this] { run(); }) {}
     ~SilentClock() override {
         {
             std::lock_guard<std::mutex> guard(stopLock);
@@ -101,6 +93,14 @@ private:
 };
 
 }  // namespace
+
+// Short enough for prompt controls, long enough not to starve on a busy desktop; SDL's drivers
+// prefer powers of two.
+int deviceBufferFrames(int rate) {
+    int frames = 256;
+    while (frames < 8192 && frames * 2L * 1000 <= long{rate} * 24) frames *= 2;
+    return frames;
+}
 
 std::unique_ptr<AudioOutput> openDeviceOutput(ModuleMixer& mixer) {
     auto out = std::make_unique<DeviceOutput>(mixer);

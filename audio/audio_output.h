@@ -16,6 +16,9 @@ public:
     virtual bool silent() const = 0;
 };
 
+// Frames in each buffer the device asks for at `rate`: about 23 ms, a power of two.
+int deviceBufferFrames(int rate);
+
 // Opens the default device at the mixer's rate, 16-bit stereo, and starts it; nullptr when no
 // device opens. The SDL audio subsystem must be initialised.
 std::unique_ptr<AudioOutput> openDeviceOutput(ModuleMixer& mixer);

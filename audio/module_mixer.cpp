@@ -25,7 +25,8 @@ struct HistoryEntry {
 std::int16_t toSample(float x) {
     // libopenmpt's float output may exceed 1.0: clip instead of letting the integer wrap.
     const float scaled = std::clamp(x * 32768.0f, -32768.0f, 32767.0f);
-    return static_cast<std::int16_t>(std::lrint(scaled));
+    // Rounds to nearest by truncating a positive value, which needs no library call.
+    return static_cast<std::int16_t>(static_cast<int>(scaled + 32768.5f) - 32768);
 }
 
 std::uint32_t toLevel(float peak) {
@@ -120,6 +121,7 @@ void ModuleMixer::mixBlock(std::size_t frames) noexcept {
     }
     addTail(frames);
     const float target = running ? 1.0f : 0.0f;
+    if (masterGain == 1.0f && target == 1.0f) return;
     const float step = 1.0f / static_cast<float>(rampFrames);
     for (std::size_t i = 0; i < frames; ++i) {
         masterGain = approach(masterGain, target, step);
@@ -145,21 +147,26 @@ void ModuleMixer::renderVoice(Voice& v, std::size_t frames) noexcept {
     HistoryEntry& e = entryFor(v.history, outputFrame / blockFrames, v.lastOutputEnd);
     if (n > 0 && v.jumpPending && v.jumpOutputFrame == refused) v.jumpOutputFrame = outputFrame;
 
-    const float step = 1.0f / static_cast<float>(rampFrames);
     const float* src = v.ahead.data() + 2 * v.aheadStart;
     for (std::size_t i = 0; i < n; ++i) {
-        const float left = src[2 * i];
-        const float right = src[2 * i + 1];
-        e.peakLeft = std::max(e.peakLeft, std::fabs(left));
-        e.peakRight = std::max(e.peakRight, std::fabs(right));
-        v.volumeGain = approach(v.volumeGain, v.volumeTarget, step);
-        v.entryGain = std::min(1.0f, v.entryGain + step);
-        float gain = v.volumeGain * v.entryGain;
-        // The module's last frames fade out, so a song that stops mid-note does not click.
-        if (v.decodeEnded)
-            gain *= std::min(1.0f, static_cast<float>(v.aheadCount - i) / static_cast<float>(rampFrames));
-        mix[2 * i] += left * gain;
-        mix[2 * i + 1] += right * gain;
+        e.peakLeft = std::max(e.peakLeft, std::fabs(src[2 * i]));
+        e.peakRight = std::max(e.peakRight, std::fabs(src[2 * i + 1]));
+    }
+    if (v.volumeGain == v.volumeTarget && v.entryGain >= 1.0f && !v.decodeEnded) {
+        const float gain = v.volumeGain;
+        for (std::size_t i = 0; i < 2 * n; ++i) mix[i] += src[i] * gain;
+    } else {
+        const float step = 1.0f / static_cast<float>(rampFrames);
+        for (std::size_t i = 0; i < n; ++i) {
+            v.volumeGain = approach(v.volumeGain, v.volumeTarget, step);
+            v.entryGain = std::min(1.0f, v.entryGain + step);
+            float gain = v.volumeGain * v.entryGain;
+            // The module's last frames fade out, so a song that stops mid-note does not click.
+            if (v.decodeEnded)
+                gain *= std::min(1.0f, static_cast<float>(v.aheadCount - i) / static_cast<float>(rampFrames));
+            mix[2 * i] += src[2 * i] * gain;
+            mix[2 * i + 1] += src[2 * i + 1] * gain;
+        }
     }
     v.aheadStart += n;
     v.aheadCount -= n;
