@@ -15,20 +15,19 @@ namespace {
 
 class DeviceOutput final : public AudioOutput {
 public:
-    explicit DeviceOutput(ModuleMixer& m) : mixer(m) {
+    explicit DeviceOutput(ModuleMixer& m)
+        : mixer(m), latencyFrames(static_cast<std::size_t>(deviceBufferFrames(m.rate()))) {
         SDL_AudioSpec want{};
         want.freq = mixer.rate();
         want.format = AUDIO_S16SYS;
         want.channels = 2;
-        want.samples = static_cast<Uint16>(deviceBufferFrames(mixer.rate()));
+        want.samples = static_cast<Uint16>(latencyFrames);
         want.callback = &DeviceOutput::fill;
         want.userdata = this;
-        SDL_AudioSpec have{};
-        // No changes allowed: SDL converts to whatever the hardware wants.
-        device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-        if (device == 0) return;
-        latencyFrames = have.samples;
-        SDL_PauseAudioDevice(device, 0);
+        // No changes allowed: SDL converts to whatever the hardware wants and calls back for
+        // exactly `latencyFrames` frames at a time.
+        device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+        if (device != 0) SDL_PauseAudioDevice(device, 0);
     }
     ~DeviceOutput() override {
         if (device != 0) SDL_CloseAudioDevice(device);
@@ -46,8 +45,8 @@ private:
     }
 
     ModuleMixer& mixer;
+    const std::size_t latencyFrames;  // one buffer of the device: what plays while SDL asks for the next
     SDL_AudioDeviceID device = 0;
-    std::size_t latencyFrames = 0;  // written before the device starts, read by its thread
 };
 
 class SilentClock final : public AudioOutput {

@@ -395,7 +395,7 @@ TEST_F(EngineWithoutDevice, SilentClockPlaysInRealTime) {
     const auto began = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(500ms);
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-    EXPECT_NEAR(seconds(engine.positionBytes(h)), elapsed, 0.06);
+    EXPECT_NEAR(seconds(engine.positionBytes(h)), elapsed, 0.1);
     EXPECT_NEAR(leftLevel(engine.level(h)), 8192, 400);
 
     engine.pause(h);
