@@ -174,6 +174,7 @@ void ModuleMixer::renderVoice(Voice& v, std::size_t frames) noexcept {
     e.frames += static_cast<std::uint32_t>(n);
     if (v.decodeEnded && v.aheadCount == 0) {
         v.ended = true;
+        v.playing = false;
         v.endOutputFrame = outputFrame + n;
     }
 }
@@ -339,6 +340,8 @@ void ModuleMixer::seek(MusicHandle music, std::uint64_t frames) {
 
     std::lock_guard<std::mutex> guard(lock);
     v->busy = false;
+    // A module that had played to its end stays stopped, now at its new place.
+    if (v->ended) v->started = false;
     v->ended = false;
     v->lastOutputEnd = landedFrame;
     v->entryGain = 0.0f;
@@ -376,7 +379,7 @@ ChannelState ModuleMixer::state(MusicHandle music) {
     if (v == nullptr) return ChannelState::Stopped;
     std::lock_guard<std::mutex> guard(lock);
     if (!v->started) return ChannelState::Stopped;
-    if (v->ended && heardFrame() >= v->endOutputFrame) return ChannelState::Stopped;
+    if (v->ended) return heardFrame() >= v->endOutputFrame ? ChannelState::Stopped : ChannelState::Playing;
     if (!v->playing || !running) return ChannelState::Paused;
     return ChannelState::Playing;
 }

@@ -118,12 +118,18 @@ TEST_F(EngineOnDisk, PlaysToItsEndAndReportsStopped) {
     EXPECT_EQ(engine.positionBytes(h), engine.lengthBytes(h));
     engine.play(h);
     EXPECT_EQ(engine.state(h), ChannelState::Stopped);
+    // Sent back into the song, it waits there for play().
+    engine.setPositionBytes(h, engine.lengthBytes(h) / 2);
+    EXPECT_EQ(engine.state(h), ChannelState::Stopped);
+    EXPECT_NEAR(seconds(engine.positionBytes(h)), spec.seconds() / 2, spec.rowSeconds());
+    engine.play(h);
+    EXPECT_EQ(engine.state(h), ChannelState::Playing);
+    engine.pause(h);
 
+    // The device played at least one buffer of silence before the end was reported.
     const StereoCapture c = played();
     const std::size_t start = c.firstAbove(1);
-    std::size_t last = c.frames();
-    while (last > start && c.peak(last - 1, 1, 0) == 0) --last;
-    EXPECT_NEAR(static_cast<double>(last - start) / 44100.0, spec.seconds(), 0.01);
+    EXPECT_NEAR(static_cast<double>(c.firstQuiet(1, 1024, start) - start) / 44100.0, spec.seconds(), 0.01);
 }
 
 TEST_F(EngineOnDisk, PauseIsSilentAndHoldsThePosition) {
