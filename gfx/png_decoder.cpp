@@ -9,9 +9,10 @@
 
 // What the decoder takes, beyond the two colour types: 8 bits a sample and rows in stored order.
 // Other bit depths and interlaced files are rejected rather than converted, since every picture
-// the program carries is 8-bit and not interlaced. Headers that claim more than
-// `maxImageSide` pixels on a side (libpng's user limits, checked while the header is read) or a
-// pixel array beyond `maxPixelBytes` are rejected before anything is allocated for the pixels.
+// the program carries is 8-bit and not interlaced. A header that claims more than
+// `maxImageSide` pixels on a side (libpng's user limits, checked while it reads the header) or
+// a pixel array beyond `maxPixelBytes` fails before anything is allocated for the pixels; the
+// 64-bit product cannot overflow for 31-bit PNG dimensions.
 namespace {
 
 constexpr png_uint_32 maxImageSide = 16384;
@@ -65,8 +66,7 @@ bool readImage(png_structp png, png_infop info, RgbaImage& image, ByteBuffer& ro
     if (colorType != PNG_COLOR_TYPE_RGB && colorType != PNG_COLOR_TYPE_RGB_ALPHA) return false;
     if (bitDepth != 8 || interlace != PNG_INTERLACE_NONE) return false;
     const std::uint64_t pixelBytes = std::uint64_t{width} * height * 4;
-    if (width == 0 || height == 0 || width > maxImageSide || height > maxImageSide || pixelBytes > maxPixelBytes)
-        return false;
+    if (pixelBytes > maxPixelBytes) return false;
     const std::size_t inputPixelBytes = colorType == PNG_COLOR_TYPE_RGB ? 3 : 4;
     const std::size_t rowBytes = png_get_rowbytes(png, info);
     if (rowBytes != std::size_t{width} * inputPixelBytes) return false;
