@@ -12,7 +12,9 @@
 // the program carries is 8-bit and not interlaced. A header that claims more than
 // `maxImageSide` pixels on a side (libpng's user limits, checked while it reads the header) or
 // a pixel array beyond `maxPixelBytes` fails before anything is allocated for the pixels; the
-// 64-bit product cannot overflow for 31-bit PNG dimensions.
+// 64-bit product cannot overflow for 31-bit PNG dimensions. Every ancillary chunk is passed
+// over uninterpreted (libpng goes on handling only IHDR, PLTE, tRNS, IDAT and IEND): none changes
+// these pixels, and a damaged or oversized text or profile chunk then costs no memory.
 namespace {
 
 constexpr png_uint_32 maxImageSide = 16384;
@@ -112,6 +114,7 @@ bool PngMemoryReader::decodePng(const ByteBuffer& bytes, RgbaImage& image) {
     png_set_read_fn(structs.png, this, readPngData);
     png_set_sig_bytes(structs.png, signatureBytes);
     png_set_user_limits(structs.png, maxImageSide, maxImageSide);
+    png_set_keep_unknown_chunks(structs.png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
 
     ByteBuffer row;
     try {

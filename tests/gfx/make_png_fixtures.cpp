@@ -1,4 +1,4 @@
-// Writes the PNG fixtures the tests embed (`textures DIR`, committed under tests/fixtures/gfx)
+// Writes the PNG fixtures the tests embed (`textures DIR`, committed under tests/gfx/fixtures)
 // or the seed corpus of the decoder's fuzzer (`seeds DIR`).
 #include "png_writer.h"
 

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -208,6 +210,21 @@ TEST(PngDecoder, HugeDimensionsFailWithoutAllocating) {
         EXPECT_FALSE(d.ok);
         EXPECT_EQ(d.image.pixels.capacity(), 0u);
     }
+}
+
+// Inputs the fuzzer once found harmful (fixtures/fuzz-regressions, each named after what it
+// did), with their CRCs repaired as the fuzzer does: every one fails cleanly.
+TEST(PngDecoder, FuzzerFindingsFailCleanly) {
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(ORVANTA_FIXTURES "/fuzz-regressions")) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        Bytes bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        repairChunkCrcs(bytes);
+        ASSERT_FALSE(bytes.empty()) << entry.path();
+        EXPECT_FALSE(decode(bytes).ok) << entry.path();
+        ++files;
+    }
+    EXPECT_GT(files, 0);
 }
 
 }  // namespace

@@ -192,3 +192,14 @@ std::size_t dataOfFirstChunk(const Bytes& png, const char* type) {
     });
     return first;
 }
+
+void repairChunkCrcs(Bytes& png) {
+    std::size_t at = 8;
+    while (at + 12 <= png.size()) {
+        const std::uint32_t length = getBigEndian(&png[at]);
+        if (length > png.size() - at - 12) break;
+        const std::size_t crcAt = at + 8 + length;
+        putBigEndian(&png[crcAt], static_cast<std::uint32_t>(crc32(0, &png[at + 4], length + 4)));
+        at = crcAt + 4;
+    }
+}

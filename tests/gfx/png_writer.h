@@ -48,3 +48,7 @@ PngChunk headerChunk(std::uint32_t width, std::uint32_t height, int bitDepth, in
 std::size_t endOfLastChunk(const Bytes& png, const char* type);
 // Offset of the first byte of the data of the first chunk of `type`; 0 when there is none.
 std::size_t dataOfFirstChunk(const Bytes& png, const char* type);
+
+// Rewrites the CRC of every whole chunk after the first 8 bytes to match its type and data;
+// stops at the first chunk that runs past the end.
+void repairChunkCrcs(Bytes& png);

@@ -12,7 +12,7 @@
 
 namespace {
 
-// The embedded fixtures of tests/fixtures/gfx/textures.list.
+// The embedded fixtures of tests/gfx/fixtures/textures.list.
 struct Fixture {
     unsigned id;
     int width, height, channels;
