@@ -77,39 +77,52 @@ RgbaPixels pictureHalf(const RgbaPixels& picture, PixelBounds bounds) {
 RgbaPixels drawLogo(const Typeface& typeface) {
     constexpr double centreX = (logoBounds.x0 + logoBounds.x1 + 1) / 2.0;
     constexpr double centreY = (logoBounds.y0 + logoBounds.y1 + 1) / 2.0;
-    const double size = 30.0;
-    const TextRun word = typeface.shape("ORVANTA", size, 6.5);
+    const double size = 27.0;
+    const double capHeight = typeface.capHeight(size);
+    const TextRun word = typeface.shape("ORVANTA", size, 6.0);
     const double x = centreX - (word.ink.x_bearing + word.ink.width / 2);
-    const double baseline = std::round(centreY + typeface.capHeight(size) / 2);
+    // The word and the ornament under it are centred together.
+    const double ornamentGap = 9.0;
+    const double baseline = std::round(centreY + (capHeight - ornamentGap) / 2);
+    const double ornamentY = baseline + ornamentGap;
 
     Canvas canvas(400, 400);
     cairo_t* cr = canvas.context();
 
     // A dark soft shade under the letters keeps them legible over the bright parts of the picture.
     Canvas shade(400, 400);
-    cairo_set_source_rgba(shade.context(), 6 / 255.0, 8 / 255.0, 26 / 255.0, 0.8);
-    textPath(shade.context(), word, x, baseline);
-    cairo_set_line_width(shade.context(), 5.0);
-    cairo_set_line_join(shade.context(), CAIRO_LINE_JOIN_ROUND);
-    cairo_stroke_preserve(shade.context());
-    cairo_fill(shade.context());
+    cairo_t* sc = shade.context();
+    cairo_set_source_rgba(sc, 6 / 255.0, 8 / 255.0, 26 / 255.0, 0.75);
+    textPath(sc, word, x, baseline);
+    cairo_set_line_width(sc, 6.0);
+    cairo_set_line_join(sc, CAIRO_LINE_JOIN_ROUND);
+    cairo_stroke_preserve(sc);
+    cairo_fill(sc);
     shade.blur(4);
     canvas.paint(shade, 0, 0, 1.0);
 
-    // Hairline rules above and below, fading at their ends, with a small diamond at the middle.
-    for (double ruleY : {baseline - typeface.capHeight(size) - 11.5, baseline + 11.5}) {
-        cairo_pattern_t* fade = cairo_pattern_create_linear(centreX - 74, 0, centreX + 74, 0);
-        cairo_pattern_add_color_stop_rgba(fade, 0.0, 1, 1, 1, 0.0);
-        cairo_pattern_add_color_stop_rgba(fade, 0.5, 1, 1, 1, 0.85);
+    // The ornament: the emblem's four-pointed star between two hairlines that fade outwards.
+    for (double side : {-1.0, 1.0}) {
+        const double inner = centreX + side * 9;
+        const double outer = centreX + side * 46;
+        cairo_pattern_t* fade = cairo_pattern_create_linear(inner, 0, outer, 0);
+        cairo_pattern_add_color_stop_rgba(fade, 0.0, 1, 1, 1, 0.9);
         cairo_pattern_add_color_stop_rgba(fade, 1.0, 1, 1, 1, 0.0);
         cairo_set_source(cr, fade);
-        cairo_rectangle(cr, centreX - 74, ruleY - 0.5, 148, 1);
+        cairo_rectangle(cr, std::min(inner, outer), std::round(ornamentY) - 0.5, std::abs(outer - inner), 1);
         cairo_fill(cr);
         cairo_pattern_destroy(fade);
     }
-
     white(cr);
+    sparklePath(cr, centreX, std::round(ornamentY), 5.5, 1.0);
+    cairo_fill(cr);
+
+    cairo_pattern_t* tint = cairo_pattern_create_linear(0, baseline - capHeight, 0, baseline);
+    cairo_pattern_add_color_stop_rgb(tint, 0.0, 1, 1, 1);
+    cairo_pattern_add_color_stop_rgb(tint, 1.0, 1, 232 / 255.0, 222 / 255.0);
+    cairo_set_source(cr, tint);
     fillText(cr, word, x, baseline);
+    cairo_pattern_destroy(tint);
     canvas.clearOutside(logoBounds.x0, logoBounds.y0, logoBounds.x1, logoBounds.y1);
     return canvas.toRgba();
 }

@@ -113,16 +113,6 @@ void ridgePath(cairo_t* cr, const std::vector<double>& h, double floor) {
     cairo_close_path(cr);
 }
 
-// A four-pointed sparkle of arm length `arm` centred at (x, y).
-void sparklePath(cairo_t* cr, double x, double y, double arm, double waist) {
-    cairo_move_to(cr, x, y - arm);
-    cairo_curve_to(cr, x + waist * 0.3, y - waist * 0.3, x + waist * 0.3, y - waist * 0.3, x + arm, y);
-    cairo_curve_to(cr, x + waist * 0.3, y + waist * 0.3, x + waist * 0.3, y + waist * 0.3, x, y + arm);
-    cairo_curve_to(cr, x - waist * 0.3, y + waist * 0.3, x - waist * 0.3, y + waist * 0.3, x - arm, y);
-    cairo_curve_to(cr, x - waist * 0.3, y - waist * 0.3, x - waist * 0.3, y - waist * 0.3, x, y - arm);
-    cairo_close_path(cr);
-}
-
 constexpr Rgb skyTop = rgb(9, 13, 46);
 constexpr Rgb skyHigh = rgb(26, 26, 84);
 constexpr Rgb skyLow = rgb(78, 46, 118);
@@ -139,7 +129,7 @@ constexpr Rgb rimBottom = rgb(255, 196, 160);
 // middle range sloping into the sea, and near cliffs that frame the sides.
 double farBase(double t) { return 22 + 10 * std::sin(pi * t * 1.1) - 16 * std::pow(t, 4); }
 double midBase(double t) { return 44 - 62 * t; }
-double nearBase(double t) { return 70 - 190 * t; }
+double nearBase(double t) { return 56 * (1 - std::pow(t / 0.42, 1.25)) - 30 * t; }
 
 struct Range {
     std::uint64_t seed;
@@ -153,7 +143,7 @@ struct Range {
 constexpr Range ranges[] = {
     {0x5eed0010, 12, farBase, rgb(98, 66, 142), rgb(156, 92, 144), horizon, true},
     {0x5eed0011, 14, midBase, rgb(46, 36, 98), rgb(74, 52, 114), horizon, true},
-    {0x5eed0012, 12, nearBase, rgb(14, 15, 42), rgb(20, 20, 54), archBase + 4, false},
+    {0x5eed0012, 13, nearBase, rgb(14, 15, 42), rgb(20, 20, 54), archBase + 4, false},
 };
 
 struct Lantern {
@@ -236,7 +226,7 @@ private:
 
     void stars(cairo_t* cr) const {
         Random random(0x5eed0001);
-        const int count = fine() ? 170 : 12;
+        const int count = fine() ? 260 : 12;
         for (int i = 0; i < count; ++i) {
             const double x = portalAxis + random.between(-archHalfWidth, archHalfWidth);
             const double y = random.between(archApex, horizon - 6);
@@ -399,6 +389,17 @@ private:
             cairo_set_source(cr, shade);
             cairo_fill(cr);
             cairo_pattern_destroy(shade);
+
+            // Haze at the foot of each range in the sea sets it back from the one before it.
+            if (range.inSea) {
+                cairo_pattern_t* haze = cairo_pattern_create_linear(0, horizon - 24, 0, horizon);
+                addStop(haze, 0.0, rgb(170, 100, 150), 0.0);
+                addStop(haze, 1.0, rgb(170, 100, 150), 0.38);
+                cairo_set_source(cr, haze);
+                cairo_rectangle(cr, 0, horizon - 24, 400, 24);
+                cairo_fill(cr);
+                cairo_pattern_destroy(haze);
+            }
         }
     }
 
@@ -519,6 +520,15 @@ private:
 };
 
 }  // namespace
+
+void sparklePath(cairo_t* cr, double x, double y, double arm, double waist) {
+    cairo_move_to(cr, x, y - arm);
+    cairo_curve_to(cr, x + waist * 0.3, y - waist * 0.3, x + waist * 0.3, y - waist * 0.3, x + arm, y);
+    cairo_curve_to(cr, x + waist * 0.3, y + waist * 0.3, x + waist * 0.3, y + waist * 0.3, x, y + arm);
+    cairo_curve_to(cr, x - waist * 0.3, y + waist * 0.3, x - waist * 0.3, y + waist * 0.3, x - arm, y);
+    cairo_curve_to(cr, x - waist * 0.3, y - waist * 0.3, x - waist * 0.3, y - waist * 0.3, x, y - arm);
+    cairo_close_path(cr);
+}
 
 void paintPortal(Canvas& canvas, double scale, double offsetX, double offsetY) {
     Painter(canvas, scale, offsetX, offsetY).paint();

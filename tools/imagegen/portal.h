@@ -10,6 +10,10 @@ inline constexpr double portalTop = 78.0;
 inline constexpr double portalBottom = 326.0;
 inline constexpr double portalHalfWidth = 106.0;
 
+// Appends a four-pointed star to the current path: arms of length `arm` from (x, y), pinched to
+// `waist` between them. The emblem's keystone; the logo's ornament repeats it.
+void sparklePath(cairo_t* cr, double x, double y, double arm, double waist);
+
 // Paints the emblem onto `canvas`: a picture point (x, y) lands on canvas pixel
 // (offsetX + scale * x, offsetY + scale * y). Below about half size the painting leaves out what
 // would only be noise, and thickens what must stay visible.

@@ -40,7 +40,7 @@ void applyOptions(cairo_t* cr, const TextRun& run) {
     cairo_set_font_size(cr, run.size);
     cairo_font_options_t* options = cairo_font_options_create();
     cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
     cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
     cairo_set_font_options(cr, options);
     cairo_font_options_destroy(options);
@@ -68,7 +68,7 @@ Typeface::Typeface(const char* path) : impl_(new Impl) {
         delete impl_;
         throw std::runtime_error(where + " cannot be read");
     }
-    impl_->cairoFace = cairo_ft_font_face_create_for_ft_face(impl_->face, FT_LOAD_NO_HINTING);
+    impl_->cairoFace = cairo_ft_font_face_create_for_ft_face(impl_->face, 0);
     auto* owner = new FaceOwner{impl_->library, impl_->face};
     if (cairo_font_face_status(impl_->cairoFace) != CAIRO_STATUS_SUCCESS ||
         cairo_font_face_set_user_data(impl_->cairoFace, &faceOwnerKey, owner, releaseFace) != CAIRO_STATUS_SUCCESS) {

@@ -1,6 +1,7 @@
 #pragma once
-// Text of the artwork: one font file shaped by HarfBuzz (kerning, ligatures) and drawn by cairo
-// as outlines, without hinting, so that glyph positions are exact and the same on every machine.
+// Text of the artwork: a font file shaped by HarfBuzz (kerning, ligatures) and drawn by cairo as
+// outlines. Horizontal positions are HarfBuzz's, unrounded; FreeType's light hinting only snaps
+// heights (baseline, x-height, cap height) to whole pixels, which keeps small text crisp.
 #include <cairo.h>
 
 #include <string_view>
