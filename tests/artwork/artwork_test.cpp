@@ -295,7 +295,9 @@ TEST(Generator, ReproducesEveryCommittedFileExactly) {
     for (const auto& entry : fs::recursive_directory_iterator(out.path / "assets")) {
         if (!entry.is_regular_file()) continue;
         const fs::path relative = fs::relative(entry.path(), out.path / "assets");
-        EXPECT_TRUE(readBytes(entry.path()) == readBytes(assets / relative)) << relative << " differs from the committed file";
+        EXPECT_TRUE(readBytes(entry.path()) == readBytes(assets / relative))
+            << relative << " differs from the committed file; after an intended change to the drawing, run "
+            << "`cmake --build build --target orvanta_artwork` and commit the result";
         ++compared;
     }
     EXPECT_EQ(compared, 17 + 6 + 1);

@@ -105,24 +105,16 @@ RgbaPixels drawLogo(const Typeface& typeface) {
     for (double side : {-1.0, 1.0}) {
         const double inner = centreX + side * 9;
         const double outer = centreX + side * 46;
-        cairo_pattern_t* fade = cairo_pattern_create_linear(inner, 0, outer, 0);
-        cairo_pattern_add_color_stop_rgba(fade, 0.0, 1, 1, 1, 0.9);
-        cairo_pattern_add_color_stop_rgba(fade, 1.0, 1, 1, 1, 0.0);
-        cairo_set_source(cr, fade);
+        setLinear(cr, inner, 0, outer, 0, {{0.0, rgb(255, 255, 255), 0.9}, {1.0, rgb(255, 255, 255), 0.0}});
         cairo_rectangle(cr, std::min(inner, outer), std::round(ornamentY) - 0.5, std::abs(outer - inner), 1);
         cairo_fill(cr);
-        cairo_pattern_destroy(fade);
     }
     white(cr);
     sparklePath(cr, centreX, std::round(ornamentY), 5.5, 1.0);
     cairo_fill(cr);
 
-    cairo_pattern_t* tint = cairo_pattern_create_linear(0, baseline - capHeight, 0, baseline);
-    cairo_pattern_add_color_stop_rgb(tint, 0.0, 1, 1, 1);
-    cairo_pattern_add_color_stop_rgb(tint, 1.0, 1, 232 / 255.0, 222 / 255.0);
-    cairo_set_source(cr, tint);
+    setLinear(cr, 0, baseline - capHeight, 0, baseline, {{0.0, rgb(255, 255, 255)}, {1.0, rgb(255, 232, 222)}});
     fillText(cr, word, x, baseline);
-    cairo_pattern_destroy(tint);
     canvas.clearOutside(logoBounds.x0, logoBounds.y0, logoBounds.x1, logoBounds.y1);
     return canvas.toRgba();
 }

@@ -4,7 +4,31 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
+
+// A colour with components 0 to 1.
+struct Rgb {
+    double r, g, b;
+};
+
+constexpr Rgb rgb(int r, int g, int b) { return {r / 255.0, g / 255.0, b / 255.0}; }
+
+inline void setColour(cairo_t* cr, Rgb c, double alpha = 1.0) { cairo_set_source_rgba(cr, c.r, c.g, c.b, alpha); }
+
+// One colour stop of a gradient, at `offset` 0 to 1 along it.
+struct GradientStop {
+    double offset;
+    Rgb colour;
+    double alpha = 1.0;
+};
+
+// Make a gradient the source of `cr`: linear from (x0, y0) to (x1, y1), or radial between the
+// circles (cx0, cy0, r0) and (cx1, cy1, r1), in user space. The context holds the gradient for
+// as long as it is the source.
+void setLinear(cairo_t* cr, double x0, double y0, double x1, double y1, std::initializer_list<GradientStop> stops);
+void setRadial(cairo_t* cr, double cx0, double cy0, double r0, double cx1, double cy1, double r1,
+               std::initializer_list<GradientStop> stops);
 
 // 8-bit RGBA with straight (not premultiplied) alpha, rows top first, no padding.
 struct RgbaPixels {

@@ -9,31 +9,12 @@
 #include "png_file.h"
 #include "typeface.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <string>
 
 namespace {
-
-// pixman picks SIMD code paths by CPU at load time, and they may round differently; its plain C
-// paths give the same pixels on every x86-64 machine. The variable is read when the library
-// loads, so the tool starts itself again with it set.
-constexpr const char* pixmanPlainPaths = "mmx sse2 ssse3 vmx arm-simd arm-neon arm-iwmmxt mips-dspr2 loongson-mmi";
-
-void restartWithPlainPixman(char** argv) {
-    const char* current = std::getenv("PIXMAN_DISABLE");
-    if (current != nullptr && std::strcmp(current, pixmanPlainPaths) == 0) return;
-    if (setenv("PIXMAN_DISABLE", pixmanPlainPaths, 1) != 0 || execv("/proc/self/exe", argv) != 0) {
-        std::fprintf(stderr, "orvanta_imagegen: cannot restart with PIXMAN_DISABLE set: %s\n", std::strerror(errno));
-        std::exit(1);
-    }
-}
 
 void writePng(const std::filesystem::path& path, const RgbaPixels& pixels) {
     writeFile(path, encodePng(pixels));
@@ -47,7 +28,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: orvanta_imagegen <assets dir> [<contact sheet png>]\n");
         return 2;
     }
-    restartWithPlainPixman(argv);
     try {
         const std::filesystem::path assets = argv[1];
         const Typeface text(ORVANTA_FONT_SEMIBOLD);

@@ -18,18 +18,6 @@ constexpr double archBase = 318.0;
 constexpr double archCentreShift = 34.0;
 constexpr double horizon = 246.0;
 
-struct Rgb {
-    double r, g, b;
-};
-
-constexpr Rgb rgb(int r, int g, int b) { return {r / 255.0, g / 255.0, b / 255.0}; }
-
-void setColour(cairo_t* cr, Rgb c, double alpha = 1.0) { cairo_set_source_rgba(cr, c.r, c.g, c.b, alpha); }
-
-void addStop(cairo_pattern_t* pattern, double offset, Rgb c, double alpha = 1.0) {
-    cairo_pattern_add_color_stop_rgba(pattern, offset, c.r, c.g, c.b, alpha);
-}
-
 // A small deterministic generator (SplitMix64), so the painting is the same on every run.
 class Random {
 public:
@@ -201,26 +189,15 @@ private:
 
     void sky(Canvas& scene) const {
         cairo_t* cr = scene.context();
-        cairo_pattern_t* gradient = cairo_pattern_create_linear(0, archApex, 0, horizon);
-        addStop(gradient, 0.0, skyTop);
-        addStop(gradient, 0.42, skyHigh);
-        addStop(gradient, 0.80, skyLow);
-        addStop(gradient, 1.0, skyHorizon);
-        cairo_set_source(cr, gradient);
+        setLinear(cr, 0, archApex, 0, horizon, {{0.0, skyTop}, {0.42, skyHigh}, {0.80, skyLow}, {1.0, skyHorizon}});
         cairo_paint(cr);
-        cairo_pattern_destroy(gradient);
 
         // A wide soft dawn glow where the sky meets the sea.
         cairo_save(cr);
         cairo_translate(cr, portalAxis, horizon);
         cairo_scale(cr, 1.0, 0.42);
-        cairo_pattern_t* dawn = cairo_pattern_create_radial(0, 0, 0, 0, 0, 120);
-        addStop(dawn, 0.0, rgb(255, 170, 150), 0.55);
-        addStop(dawn, 0.5, rgb(220, 110, 150), 0.20);
-        addStop(dawn, 1.0, rgb(160, 80, 150), 0.0);
-        cairo_set_source(cr, dawn);
+        setRadial(cr, 0, 0, 0, 0, 0, 120, {{0.0, rgb(255, 170, 150), 0.55}, {0.5, rgb(220, 110, 150), 0.20}, {1.0, rgb(160, 80, 150), 0.0}});
         cairo_paint(cr);
-        cairo_pattern_destroy(dawn);
         cairo_restore(cr);
     }
 
@@ -252,13 +229,8 @@ private:
     void moon(Canvas& scene) const {
         cairo_t* cr = scene.context();
         // The halo: a broad falloff and a faint ring.
-        cairo_pattern_t* halo = cairo_pattern_create_radial(portalAxis, moonY_, moonRadius_ * 0.8, portalAxis, moonY_, moonRadius_ * 4.2);
-        addStop(halo, 0.0, haloColour, 0.42);
-        addStop(halo, 0.35, haloColour, 0.14);
-        addStop(halo, 1.0, haloColour, 0.0);
-        cairo_set_source(cr, halo);
+        setRadial(cr, portalAxis, moonY_, moonRadius_ * 0.8, portalAxis, moonY_, moonRadius_ * 4.2, {{0.0, haloColour, 0.42}, {0.35, haloColour, 0.14}, {1.0, haloColour, 0.0}});
         cairo_paint(cr);
-        cairo_pattern_destroy(halo);
         if (fine()) {
             setColour(cr, haloColour, 0.10);
             cairo_set_line_width(cr, 1.2);
@@ -267,15 +239,10 @@ private:
         }
 
         // The disc, lit from above, with soft seas on it.
-        cairo_pattern_t* disc = cairo_pattern_create_radial(portalAxis - moonRadius_ * 0.3, moonY_ - moonRadius_ * 0.35, 0,
-                                                            portalAxis, moonY_, moonRadius_);
-        addStop(disc, 0.0, moonLight);
-        addStop(disc, 0.7, rgb(246, 238, 236));
-        addStop(disc, 1.0, moonShade);
-        cairo_set_source(cr, disc);
+        setRadial(cr, portalAxis - moonRadius_ * 0.3, moonY_ - moonRadius_ * 0.35, 0,
+                                                            portalAxis, moonY_, moonRadius_, {{0.0, moonLight}, {0.7, rgb(246, 238, 236)}, {1.0, moonShade}});
         cairo_arc(cr, portalAxis, moonY_, moonRadius_, 0, 2 * pi);
         cairo_fill(cr);
-        cairo_pattern_destroy(disc);
         if (!small()) {
             cairo_save(cr);
             cairo_arc(cr, portalAxis, moonY_, moonRadius_, 0, 2 * pi);
@@ -292,12 +259,8 @@ private:
                 cairo_translate(cr, cx, cy);
                 cairo_rotate(cr, -0.45);
                 cairo_scale(cr, 1.5, 0.75);
-                cairo_pattern_t* spot = cairo_pattern_create_radial(0, 0, 0, 0, 0, sea.r * moonRadius_);
-                addStop(spot, 0.0, rgb(150, 146, 190), sea.alpha);
-                addStop(spot, 1.0, rgb(150, 146, 190), 0.0);
-                cairo_set_source(cr, spot);
+                setRadial(cr, 0, 0, 0, 0, 0, sea.r * moonRadius_, {{0.0, rgb(150, 146, 190), sea.alpha}, {1.0, rgb(150, 146, 190), 0.0}});
                 cairo_paint(cr);
-                cairo_pattern_destroy(spot);
                 cairo_restore(cr);
             }
             cairo_restore(cr);
@@ -305,14 +268,9 @@ private:
     }
 
     void sea(cairo_t* cr) const {
-        cairo_pattern_t* water = cairo_pattern_create_linear(0, horizon, 0, archBase);
-        addStop(water, 0.0, rgb(74, 50, 110));
-        addStop(water, 0.2, rgb(36, 31, 84));
-        addStop(water, 1.0, rgb(9, 12, 36));
-        cairo_set_source(cr, water);
+        setLinear(cr, 0, horizon, 0, archBase, {{0.0, rgb(74, 50, 110)}, {0.2, rgb(36, 31, 84)}, {1.0, rgb(9, 12, 36)}});
         cairo_rectangle(cr, 0, horizon, 400, archBase - horizon + 10);
         cairo_fill(cr);
-        cairo_pattern_destroy(water);
 
         // The moon's light lying on the water below it.
         cairo_save(cr);
@@ -320,12 +278,8 @@ private:
         cairo_clip(cr);
         cairo_translate(cr, portalAxis, horizon + 20);
         cairo_scale(cr, 0.32, 1.0);
-        cairo_pattern_t* path = cairo_pattern_create_radial(0, 0, 0, 0, 0, 75);
-        addStop(path, 0.0, haloColour, 0.30);
-        addStop(path, 1.0, haloColour, 0.0);
-        cairo_set_source(cr, path);
+        setRadial(cr, 0, 0, 0, 0, 0, 75, {{0.0, haloColour, 0.30}, {1.0, haloColour, 0.0}});
         cairo_paint(cr);
-        cairo_pattern_destroy(path);
         cairo_restore(cr);
     }
 
@@ -343,25 +297,15 @@ private:
             const double half = (1.0 + 5.0 * depth) * random.between(0.5, 1.3) * (full ? 1.0 : 1.6);
             const double thickness = full ? 0.55 + 0.7 * depth : 1.2 * pixel();
             const double alpha = 0.85 * (1.0 - 0.45 * depth) * random.between(0.35, 1.0) * (1.0 - across * across * 0.7);
-            cairo_pattern_t* glint = cairo_pattern_create_linear(x - half, 0, x + half, 0);
-            addStop(glint, 0.0, moonLight, 0.0);
-            addStop(glint, 0.5, moonLight, alpha);
-            addStop(glint, 1.0, moonLight, 0.0);
-            cairo_set_source(cr, glint);
+            setLinear(cr, x - half, 0, x + half, 0, {{0.0, moonLight, 0.0}, {0.5, moonLight, alpha}, {1.0, moonLight, 0.0}});
             cairo_rectangle(cr, x - half, y - thickness / 2, 2 * half, thickness);
             cairo_fill(cr);
-            cairo_pattern_destroy(glint);
         }
 
         // The bright seam of the horizon.
-        cairo_pattern_t* seam = cairo_pattern_create_linear(portalAxis - archHalfWidth, 0, portalAxis + archHalfWidth, 0);
-        addStop(seam, 0.0, rgb(255, 190, 170), 0.0);
-        addStop(seam, 0.5, rgb(255, 214, 190), 0.8);
-        addStop(seam, 1.0, rgb(255, 190, 170), 0.0);
-        cairo_set_source(cr, seam);
+        setLinear(cr, portalAxis - archHalfWidth, 0, portalAxis + archHalfWidth, 0, {{0.0, rgb(255, 190, 170), 0.0}, {0.5, rgb(255, 214, 190), 0.8}, {1.0, rgb(255, 190, 170), 0.0}});
         cairo_rectangle(cr, portalAxis - archHalfWidth, horizon - 0.5, 2 * archHalfWidth, std::max(1.0, pixel()));
         cairo_fill(cr);
-        cairo_pattern_destroy(seam);
     }
 
     void reflections(cairo_t* cr) const {
@@ -383,22 +327,14 @@ private:
             double peak = 0;
             for (double v : h) peak = std::max(peak, v);
             ridgePath(cr, h, range.floor);
-            cairo_pattern_t* shade = cairo_pattern_create_linear(0, horizon - peak, 0, range.floor);
-            addStop(shade, 0.0, range.top);
-            addStop(shade, 1.0, range.bottom);
-            cairo_set_source(cr, shade);
+            setLinear(cr, 0, horizon - peak, 0, range.floor, {{0.0, range.top}, {1.0, range.bottom}});
             cairo_fill(cr);
-            cairo_pattern_destroy(shade);
 
             // Haze at the foot of each range in the sea sets it back from the one before it.
             if (range.inSea) {
-                cairo_pattern_t* haze = cairo_pattern_create_linear(0, horizon - 24, 0, horizon);
-                addStop(haze, 0.0, rgb(170, 100, 150), 0.0);
-                addStop(haze, 1.0, rgb(170, 100, 150), 0.38);
-                cairo_set_source(cr, haze);
+                setLinear(cr, 0, horizon - 24, 0, horizon, {{0.0, rgb(170, 100, 150), 0.0}, {1.0, rgb(170, 100, 150), 0.38}});
                 cairo_rectangle(cr, 0, horizon - 24, 400, 24);
                 cairo_fill(cr);
-                cairo_pattern_destroy(haze);
             }
         }
     }
@@ -426,12 +362,8 @@ private:
             cairo_scale(cr, 1.55 * s, 2.0 * s);
             cairo_arc(cr, 0, 0, 1, 0, 2 * pi);
             cairo_restore(cr);
-            cairo_pattern_t* light = cairo_pattern_create_radial(x, y + 0.4 * s, 0, x, y, 2.0 * s);
-            addStop(light, 0.0, lanternCore);
-            addStop(light, 1.0, lanternWarm);
-            cairo_set_source(cr, light);
+            setRadial(cr, x, y + 0.4 * s, 0, x, y, 2.0 * s, {{0.0, lanternCore}, {1.0, lanternWarm}});
             cairo_fill(cr);
-            cairo_pattern_destroy(light);
         };
         for (const Lantern& lantern : afloat) {
             const double x = portalAxis + lantern.x;
@@ -455,31 +387,26 @@ private:
         auto light = layer();
         cairo_t* cr = light->context();
         archPath(cr, 0);
-        cairo_pattern_t* spill = cairo_pattern_create_linear(0, archApex, 0, archBase);
-        addStop(spill, 0.0, rgb(120, 130, 255), 0.55);
-        addStop(spill, 0.6, rgb(170, 110, 200), 0.55);
-        addStop(spill, 1.0, rgb(255, 150, 140), 0.45);
-        cairo_set_source(cr, spill);
+        setLinear(cr, 0, archApex, 0, archBase, {{0.0, rgb(120, 130, 255), 0.55}, {0.6, rgb(170, 110, 200), 0.55}, {1.0, rgb(255, 150, 140), 0.45}});
         cairo_set_line_width(cr, 3.0);
         cairo_stroke(cr);
         light->blur(blurPixels(2.4));
         target.paint(*light, 0, 0, 1.0);
     }
 
+    static void setMetal(cairo_t* cr) {
+        setLinear(cr, 0, archApex, 0, archBase, {{0.0, rimTop}, {0.55, rgb(206, 186, 236)}, {1.0, rimBottom}});
+    }
+
     void rim(cairo_t* cr) const {
         place(cr);
-        cairo_pattern_t* metal = cairo_pattern_create_linear(0, archApex, 0, archBase);
-        addStop(metal, 0.0, rimTop);
-        addStop(metal, 0.55, rgb(206, 186, 236));
-        addStop(metal, 1.0, rimBottom);
 
         if (!fine()) {
             // One line, a pixel wide, is all the rim a small icon can carry.
-            cairo_set_source(cr, metal);
+            setMetal(cr);
             cairo_set_line_width(cr, pixel());
             archPath(cr, 0.5 * pixel());
             cairo_stroke(cr);
-            cairo_pattern_destroy(metal);
             return;
         }
 
@@ -491,14 +418,13 @@ private:
         cairo_fill(cr);
         cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
 
-        cairo_set_source(cr, metal);
+        setMetal(cr);
         cairo_set_line_width(cr, 1.6);
         archPath(cr, 0.8);
         cairo_stroke(cr);
         cairo_set_line_width(cr, 0.9);
         archPath(cr, rimInset() - 0.45);
         cairo_stroke(cr);
-        cairo_pattern_destroy(metal);
 
         // The keystone sparkle at the apex and a small one at each foot.
         setColour(cr, rgb(236, 240, 255));
