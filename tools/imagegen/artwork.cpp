@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace {
 
@@ -62,16 +63,16 @@ RgbaPixels drawButton(ButtonGlyph glyph) {
     return canvas.toRgba();
 }
 
-RgbaPixels drawPicture() {
-    Canvas canvas(400, 400);
-    paintPortal(canvas, 1.0, 0.0, 0.0);
-    return canvas.toRgba();
-}
-
-RgbaPixels pictureHalf(const RgbaPixels& picture, PixelBounds bounds) {
-    Canvas half(picture);
-    half.clearOutside(bounds.x0, bounds.y0, bounds.x1, bounds.y1);
-    return half.toRgba();
+std::pair<RgbaPixels, RgbaPixels> drawPictureHalves() {
+    Canvas picture(400, 400);
+    paintPortal(picture, 1.0, 0.0, 0.0);
+    auto cut = [&picture](PixelBounds bounds) {
+        Canvas half(picture.width(), picture.height());
+        half.paint(picture, 0, 0, 1.0, CAIRO_OPERATOR_SOURCE);
+        half.clearOutside(bounds.x0, bounds.y0, bounds.x1, bounds.y1);
+        return half.toRgba();
+    };
+    return {cut(leftHalfBounds), cut(rightHalfBounds)};
 }
 
 RgbaPixels drawLogo(const Typeface& typeface) {
@@ -159,9 +160,7 @@ Artwork drawArtwork(const Typeface& typeface) {
     for (ButtonGlyph glyph : {ButtonGlyph::close, ButtonGlyph::minimise, ButtonGlyph::play, ButtonGlyph::pause,
                               ButtonGlyph::previous, ButtonGlyph::next})
         art.buttons.emplace_back(glyph, drawButton(glyph));
-    const RgbaPixels picture = drawPicture();
-    art.leftHalf = pictureHalf(picture, leftHalfBounds);
-    art.rightHalf = pictureHalf(picture, rightHalfBounds);
+    std::tie(art.leftHalf, art.rightHalf) = drawPictureHalves();
     art.logo = drawLogo(typeface);
     for (const std::string& name : trackNames) art.titles.push_back(drawTitle(typeface, name));
     for (int size : iconSizes) art.icons.push_back(drawIcon(size));

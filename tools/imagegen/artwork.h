@@ -6,8 +6,8 @@
 
 #include <cstddef>
 #include <string>
-#include <utility>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 enum class ButtonGlyph { close, minimise, play, pause, previous, next };
@@ -15,10 +15,7 @@ enum class ButtonGlyph { close, minimise, play, pause, previous, next };
 // A 30 × 30 white glyph on transparency, centred, with edges on whole pixels.
 RgbaPixels drawButton(ButtonGlyph glyph);
 
-// The whole 400 × 400 picture before it is split into its halves.
-RgbaPixels drawPicture();
-
-// Inclusive pixel bounds of a picture half; everything outside is transparent.
+// Inclusive pixel bounds of an image's drawing; everything outside is transparent.
 struct PixelBounds {
     int x0, y0, x1, y1;
 };
@@ -26,8 +23,8 @@ inline constexpr PixelBounds leftHalfBounds{95, 77, 201, 326};
 inline constexpr PixelBounds rightHalfBounds{202, 73, 307, 327};
 inline constexpr PixelBounds logoBounds{108, 170, 293, 249};
 
-// The part of `picture` inside `bounds`, transparent elsewhere.
-RgbaPixels pictureHalf(const RgbaPixels& picture, PixelBounds bounds);
+// The 400 × 400 picture cut at the centre line into its left and right halves.
+std::pair<RgbaPixels, RgbaPixels> drawPictureHalves();
 
 // 400 × 400: the word "ORVANTA" centred in the frame, inside logoBounds.
 RgbaPixels drawLogo(const Typeface& typeface);
