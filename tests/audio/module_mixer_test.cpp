@@ -14,17 +14,32 @@ thread_local bool countingAllocations = false;
 thread_local long allocations = 0;
 }  // namespace
 
-// Every C++ allocation in the process goes through here, libopenmpt's included; the ones made
-// on the test's thread while it renders are counted. GCC takes the malloc/free pair inside a
-// replaced new/delete for a mismatch, hence the pragma.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
+namespace {
+void* counted(std::size_t size) noexcept {
     if (countingAllocations) ++allocations;
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    return std::malloc(size == 0 ? 1 : size);
+}
+void* countedOrThrow(std::size_t size) {
+    if (void* p = counted(size)) return p;
     throw std::bad_alloc();
 }
+}  // namespace
+
+// Every plain C++ allocation in the process goes through here, libopenmpt's included; the ones
+// made on the test's thread while it renders are counted. Each form is replaced, so that no
+// block crosses between this allocator and the runtime's (or a sanitizer's). GCC takes the
+// malloc/free pair inside a replaced new/delete for a mismatch, hence the pragma.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) { return countedOrThrow(size); }
+void* operator new[](std::size_t size) { return countedOrThrow(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return counted(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return counted(size); }
 void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 
