@@ -58,8 +58,10 @@ protected:
     void TearDown() override { std::filesystem::remove(capturePath); }
 
     void open(Pace pace) {
-        setenv("SDL_DISKAUDIODELAY", pace == Pace::Fast ? "0" : "", 1);
-        if (pace == Pace::RealTime) unsetenv("SDL_DISKAUDIODELAY");
+        if (pace == Pace::Fast)
+            setenv("SDL_DISKAUDIODELAY", "0", 1);
+        else
+            unsetenv("SDL_DISKAUDIODELAY");
         ASSERT_TRUE(engine.init(44100));
         ASSERT_FALSE(engine.silentOutput());
     }
