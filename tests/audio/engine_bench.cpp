@@ -13,6 +13,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <random>
 #include <sstream>
@@ -25,27 +27,27 @@ namespace {
 constexpr int rate = 44100;
 constexpr std::size_t callbackFrames = 1024;
 
+// The module every benchmark but the latency one plays.
+std::vector<std::uint8_t> benchSong;
+
 // About a minute of three busy channels: a note on every channel on every row.
-const std::vector<std::uint8_t>& busySong() {
-    static const std::vector<std::uint8_t> song = [] {
-        TestModuleSpec spec;
-        spec.patterns = 8;
-        spec.wave = TestModuleSpec::Wave::Square;
-        const int bass[] = {36, 43, 41, 38};
-        const int tune[] = {60, 64, 67, 72, 71, 67, 64, 62};
-        for (int row = 0; row < spec.patterns * spec.rowsPerPattern; ++row) {
-            spec.notes.push_back({row, 0, bass[(row / 8) % 4], 56});
-            spec.notes.push_back({row, 1, tune[row % 8], 40});
-            spec.notes.push_back({row, 2, tune[(row + 3) % 8] + 12, 24});
-        }
-        return makeTestModule(spec);
-    }();
-    return song;
+std::vector<std::uint8_t> busySong() {
+    TestModuleSpec spec;
+    spec.patterns = 8;
+    spec.wave = TestModuleSpec::Wave::Square;
+    const int bass[] = {36, 43, 41, 38};
+    const int tune[] = {60, 64, 67, 72, 71, 67, 64, 62};
+    for (int row = 0; row < spec.patterns * spec.rowsPerPattern; ++row) {
+        spec.notes.push_back({row, 0, bass[(row / 8) % 4], 56});
+        spec.notes.push_back({row, 1, tune[row % 8], 40});
+        spec.notes.push_back({row, 2, tune[(row + 3) % 8] + 12, 24});
+    }
+    return makeTestModule(spec);
 }
 
 void BareLibopenmptRender(benchmark::State& state) {
     std::ostringstream log;
-    openmpt::module module(busySong().data(), busySong().size(), log,
+    openmpt::module module(benchSong.data(), benchSong.size(), log,
                            {{"seek.sync_samples", "1"}, {"play.at_end", "stop"}});
     module.set_render_param(openmpt::module::RENDER_INTERPOLATIONFILTER_LENGTH, 8);
     std::vector<float> buffer(callbackFrames * 2);
@@ -59,7 +61,7 @@ void BareLibopenmptRender(benchmark::State& state) {
 
 void EngineRender(benchmark::State& state) {
     ModuleMixer mixer(rate);
-    const MusicHandle h = mixer.load(busySong().data(), busySong().size());
+    const MusicHandle h = mixer.load(benchSong.data(), benchSong.size());
     mixer.play(h);
     const std::uint64_t length = mixer.lengthFrames(h);
     std::uint64_t rendered = 0;
@@ -79,7 +81,7 @@ void EngineRender(benchmark::State& state) {
 void BareLibopenmptLoad(benchmark::State& state) {
     for (auto _ : state) {
         std::ostringstream log;
-        openmpt::module module(busySong().data(), busySong().size(), log);
+        openmpt::module module(benchSong.data(), benchSong.size(), log);
         benchmark::DoNotOptimize(module.get_duration_seconds());
     }
 }
@@ -87,14 +89,14 @@ void BareLibopenmptLoad(benchmark::State& state) {
 void EngineLoad(benchmark::State& state) {
     ModuleMixer mixer(rate);
     for (auto _ : state) {
-        const MusicHandle h = mixer.load(busySong().data(), busySong().size());
+        const MusicHandle h = mixer.load(benchSong.data(), benchSong.size());
         mixer.unload(h);
     }
 }
 
 void EngineSeek(benchmark::State& state) {
     ModuleMixer mixer(rate);
-    const MusicHandle h = mixer.load(busySong().data(), busySong().size());
+    const MusicHandle h = mixer.load(benchSong.data(), benchSong.size());
     mixer.play(h);
     std::mt19937_64 random(1);
     const std::uint64_t length = mixer.lengthFrames(h);
@@ -161,15 +163,17 @@ void EnginePlayToFirstSample(benchmark::State& state) {
         ModuleMixer mixer(rate);
         ProbedDevice device(mixer);
         const auto song = makeTestModule(sustainedTone(1));
+        std::mt19937 random(3);
         MusicHandle h = 0;
         for (auto _ : state) {
             if (!device.ok()) {
                 state.SkipWithError("the disk audio driver did not open");
                 break;
             }
-            // Silence first, then a track change the way the track player makes it.
+            // Silence first, then a track change the way the track player makes it, at a random
+            // point of the device's period.
             mixer.unload(h);
-            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+            std::this_thread::sleep_for(std::chrono::microseconds(60000 + random() % 25000));
             mixer.setRunning(false);
             h = mixer.load(song.data(), song.size());
             mixer.setRunning(true);
@@ -190,8 +194,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
+            // With repetitions, the mean stands for the benchmark.
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "mean") continue;
             const auto it = run.counters.find("items_per_second");
-            if (it != run.counters.end()) itemsPerSecond[run.benchmark_name()] = it->second.value;
+            if (it != run.counters.end()) itemsPerSecond[run.run_name.function_name] = it->second.value;
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -217,9 +223,20 @@ BENCHMARK(EngineLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(EngineSeek)->Unit(benchmark::kMicrosecond);
 BENCHMARK(EnginePlayToFirstSample)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
 
+// orvanta_audio_bench [benchmark options] [module file]: without a file, a generated busy song.
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    if (argc > 2) return benchmark::ReportUnrecognizedArguments(argc, argv) ? 1 : 0;
+    if (argc == 2) {
+        std::ifstream in(argv[1], std::ios::binary);
+        benchSong.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (benchSong.empty()) {
+            std::fprintf(stderr, "orvanta_audio_bench: cannot read %s\n", argv[1]);
+            return 1;
+        }
+    } else {
+        benchSong = busySong();
+    }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
