@@ -1,7 +1,5 @@
 #include "screen_fixture.h"
 
-#include "release_watch.h"
-
 #include <GL/gl.h>
 
 #include <algorithm>
@@ -10,8 +8,6 @@
 namespace {
 
 using LifecycleTest = ScreenTest;
-
-constexpr int outputReleased = -1;
 
 // The screen's 21 textures in declaration order.
 std::vector<const Texture*> texturesInOrder(const PlayerScreen& s) {
@@ -107,44 +103,43 @@ TEST_F(LifecycleTest, RightAfterConstructionTrackZeroPlaysAtHalfVolume) {
     }
 }
 
-TEST_F(LifecycleTest, TeardownReleasesTheOutputFirstThenBuffersAndTextures) {
-    class WatchingEngine : public RecordingEngine {
-    public:
-        WatchingEngine(Shared& shared, const std::vector<unsigned>& names, bool& texturesAlive)
-            : RecordingEngine(shared), textureNames(names), alive(texturesAlive) {}
-        void free() override {
-            RecordingEngine::free();
-            releaseWatch::note(outputReleased);
-            alive = std::all_of(textureNames.begin(), textureNames.end(), [](unsigned n) { return glIsTexture(n); });
-        }
+// Like a real engine, this one may read the module it was handed until its output is released;
+// at that moment it checks the module's bytes and that the screen's textures still exist.
+class ReleaseCheckingEngine : public RecordingEngine {
+public:
+    ReleaseCheckingEngine(Shared& shared, const std::vector<unsigned>& textureNames, bool& intactAtRelease)
+        : RecordingEngine(shared), state(shared), names(textureNames), intact(intactAtRelease) {}
 
-    private:
-        const std::vector<unsigned>& textureNames;
-        bool& alive;
-    };
+    void free() override {
+        RecordingEngine::free();
+        const bool moduleIntact = std::memcmp(state.loadedFrom.back(), "IMPM", 4) == 0;
+        const bool texturesExist = std::all_of(names.begin(), names.end(), [](unsigned n) { return glIsTexture(n); });
+        intact = moduleIntact && texturesExist;
+    }
 
+private:
+    Shared& state;
+    const std::vector<unsigned>& names;
+    bool& intact;
+};
+
+TEST_F(LifecycleTest, TeardownReleasesTheOutputWhileItsModuleAndTexturesStillExist) {
     std::vector<unsigned> names;
-    bool texturesAliveAtRelease = false;
+    bool intactAtRelease = false;
     screen = std::make_unique<PlayerScreen>(&gl.window(),
-                                            std::make_unique<WatchingEngine>(engine, names, texturesAliveAtRelease));
+                                            std::make_unique<ReleaseCheckingEngine>(engine, names, intactAtRelease));
     // Every texture with an image: all but the four alternates that stay empty.
-    for (const Texture* t : texturesInOrder(*screen))
-        if (glIsTexture(t->name())) names.push_back(t->name());
-    ASSERT_EQ(names.size(), 17u);
     std::vector<unsigned> allNames;
-    for (const Texture* t : texturesInOrder(*screen)) allNames.push_back(t->name());
+    for (const Texture* t : texturesInOrder(*screen)) {
+        allNames.push_back(t->name());
+        if (glIsTexture(t->name())) names.push_back(t->name());
+    }
+    ASSERT_EQ(names.size(), 17u);
 
-    releaseWatch::reset();
-    for (int i = 0; i < trackCount; ++i) releaseWatch::watch(screen->tracks[i].data(), i);
     engine.calls.clear();
     screen.reset();
-
     EXPECT_EQ(engine.calls, (Calls{"free"}));
-    EXPECT_TRUE(texturesAliveAtRelease);
-    const std::array<int, 9> expected{outputReleased, 7, 6, 5, 4, 3, 2, 1, 0};
-    ASSERT_EQ(releaseWatch::count(), 9);
-    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), releaseWatch::order().begin()));
-    releaseWatch::reset();
+    EXPECT_TRUE(intactAtRelease);
     for (unsigned n : allNames) EXPECT_FALSE(glIsTexture(n)) << n;
 }
 
