@@ -18,7 +18,7 @@ protected:
         ScreenTest::SetUp();
         gl.captureFrames();
     }
-    // Draws one frame of the built screen and returns the swapped picture's pixel reader.
+    // Draws one frame of the built screen; at() reads the picture it swapped.
     void frame() { screen->renderFrame(); }
     std::array<std::uint8_t, 4> at(int x, int y) const { return gl.framePixel(x, y); }
 };
