@@ -11,7 +11,8 @@ namespace album {
 namespace {
 
 constexpr int referenceMix = 48;
-constexpr double targetLufs = -15.0;
+constexpr size_t largestFile = 84500;   // a margin under the 85,090 bytes a module may take
+constexpr double targetLufs = -16.0;
 constexpr double peakCeilingDb = -1.4;
 
 }  // namespace
@@ -19,6 +20,14 @@ constexpr double peakCeilingDb = -1.4;
 std::vector<std::uint8_t> generate(const Track& track, std::ostream* log) {
     it::Module module = track.compose();
     module.mixVolume = referenceMix;
+    // Samples are 16-bit while the file allows; past that the largest ones drop to 8 bits.
+    while (it::writeModule(module).size() > largestFile) {
+        it::Sample* largest = nullptr;
+        for (auto& s : module.samples)
+            if (s.sixteenBit && (!largest || s.data.size() > largest->data.size())) largest = &s;
+        if (!largest) throw std::runtime_error(track.title + ": too large even with 8-bit samples");
+        largest->sixteenBit = false;
+    }
     const auto rendering = albumcheck::render(it::writeModule(module));
     const auto f = albumcheck::measure(rendering.stereo, albumcheck::rate);
     const double gainDb = std::min(targetLufs - f.lufs, peakCeilingDb - f.peakDb);

@@ -451,6 +451,10 @@ void Song::dynamics(int channel, int row, int rows, double fromScale, double toS
     }
 }
 
+void Song::dynamics(const std::vector<int>& channels, int row, int rows, double fromScale, double toScale) {
+    for (int ch : channels) dynamics(ch, row, rows, fromScale, toScale);
+}
+
 it::Module Song::build(int rows, int mixVolume) const {
     it::Module m;
     m.songName = title_;

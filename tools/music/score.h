@@ -127,6 +127,7 @@ public:
     void swing(int channel, int row, int rows, int ticks);
     // Ramps the volume of the notes in the range from `fromScale` to `toScale` of their level.
     void dynamics(int channel, int row, int rows, double fromScale, double toScale);
+    void dynamics(const std::vector<int>& channels, int row, int rows, double fromScale, double toScale);
     void release(int channel, int row);
     void note(int channel, int row, int note, const Voice& voice, int volume = -1);
     void command(int channel, int row, char letter, int param);

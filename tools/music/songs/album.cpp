@@ -5,6 +5,13 @@ namespace album {
 const std::vector<Track>& tracks() {
     static const std::vector<Track> list = {
         {"First Light", "01-first-light.it", firstLight},
+        {"Glass Harbour", "02-glass-harbour.it", glassHarbour},
+        {"Copper Skies", "03-copper-skies.it", copperSkies},
+        {"Midnight Circuit", "04-midnight-circuit.it", midnightCircuit},
+        {"Lanterns Adrift", "05-lanterns-adrift.it", lanternsAdrift},
+        {"Tidewater Engine", "06-tidewater-engine.it", tidewaterEngine},
+        {"Velvet Comet", "07-velvet-comet.it", velvetComet},
+        {"The Long Way Home", "08-the-long-way-home.it", longWayHome},
     };
     return list;
 }
