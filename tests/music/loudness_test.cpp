@@ -73,6 +73,11 @@ TEST(Measure, FindsPeakDcAndSilences) {
     EXPECT_NEAR(f.dcOffset, 0.002, 1e-4);
     EXPECT_NEAR(f.leadingSilence, 0.3, 0.051);
     EXPECT_NEAR(f.longestSilence, 1.5, 0.051);
+    EXPECT_NEAR(f.endPeakDb, -54.0, 0.1);   // only the DC is left at the end
+
+    std::vector<float> cut;
+    sine(cut, 1, -20);
+    EXPECT_NEAR(albumcheck::measure(cut, rate).endPeakDb, -20.0, 0.1);
 }
 
 }  // namespace

@@ -68,6 +68,21 @@ TEST(Parts, MelodyWritesNotesGlidesVibratoAndRests) {
     EXPECT_THROW(s.melody(ch, 0, "~C5", voice), std::invalid_argument);
 }
 
+TEST(Parts, EchoCopiesLaterAndQuieterAndEndsItsLastNote) {
+    int ins = 0;
+    score::Song s = tinySong(ins);
+    const int lead = s.channel(20), echo = s.channel(44);
+    s.melody(lead, 0, "C5:4 r:4 E5:8 G5:16", {ins, 40, 0, 2, 4, 0x53, 2});
+    s.echo(lead, echo, 0, 16, 3, 0.5);
+    const it::Module m = s.build(64, 48);
+    EXPECT_EQ(cellAt(m, 3, 1), (it::Cell{60, ins, 20, 0, 0}));
+    EXPECT_EQ(cellAt(m, 7, 1).note, it::noteOff);
+    EXPECT_EQ(cellAt(m, 11, 1), (it::Cell{64, ins, 20, 0, 0}));
+    EXPECT_EQ(cellAt(m, 13, 1).command, 'H' - 64);   // expression is copied
+    EXPECT_EQ(cellAt(m, 19, 1).note, it::noteOff);    // E5 still sounded where the range ended
+    EXPECT_LT(cellAt(m, 22, 1).note, 0);              // G5 lies outside the range
+}
+
 TEST(Parts, BassFollowsTheChords) {
     int ins = 0;
     score::Song s = tinySong(ins);

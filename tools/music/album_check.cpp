@@ -142,6 +142,11 @@ Figures measure(const std::vector<float>& stereo, int sampleRate) {
             sum[c] += v;
         }
     f.peakDb = toDb(peak);
+    float endPeak = 0;
+    const size_t tail = static_cast<size_t>(sampleRate) / 50;
+    for (size_t i = frames > tail ? frames - tail : 0; i < frames; ++i)
+        endPeak = std::max({endPeak, std::abs(stereo[2 * i]), std::abs(stereo[2 * i + 1])});
+    f.endPeakDb = toDb(endPeak);
     if (frames > 0) f.dcOffset = std::max(std::abs(sum[0]), std::abs(sum[1])) / static_cast<double>(frames);
     f.lufs = integratedLoudness(stereo, sampleRate);
 
@@ -265,6 +270,7 @@ TrackReport checkTrack(const std::string& name, const std::vector<std::uint8_t>&
     if (f.seconds < 100 || f.seconds > 240) problem("length " + std::to_string(f.seconds) + " s is outside 100..240");
     if (f.peakDb > -1.0) problem("peak " + std::to_string(f.peakDb) + " dBFS is above -1");
     if (f.lufs < -18 || f.lufs > -13) problem("loudness " + std::to_string(f.lufs) + " LUFS is outside -18..-13");
+    if (f.endPeakDb > -60) problem("still sounding at " + std::to_string(f.endPeakDb) + " dBFS when it ends");
     if (f.dcOffset > 0.001) problem("DC offset " + std::to_string(f.dcOffset));
     if (f.longestSilence > 1.0) problem("a silence of " + std::to_string(f.longestSilence) + " s");
     if (f.leadingSilence > 0.5) problem("starts with " + std::to_string(f.leadingSilence) + " s of silence");

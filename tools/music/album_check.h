@@ -34,6 +34,7 @@ struct Figures {
                                     // last second of the song not counted
     double leadingSilence = 0;      // seconds of such windows at the start
     double dcOffset = 0;            // largest channel mean, full scale 1
+    double endPeakDb = -200;        // dBFS peak of the last 20 ms: a note cut off by the end shows here
 };
 Figures measure(const std::vector<float>& stereo, int sampleRate);
 

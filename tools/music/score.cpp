@@ -418,9 +418,11 @@ void Song::drums(int channel, int row, int rows, std::string_view pattern, const
 }
 
 void Song::echo(int from, int to, int row, int rows, int delay, double scale) {
+    bool sounding = false;
     for (int r = row; r < row + rows; ++r) {
         const it::Cell src = cell(from, r);
         if (src.empty()) continue;
+        if (src.note >= 0) sounding = src.note < 120;
         it::Cell& dst = cell(to, r + delay);
         dst = src;
         if (src.volume >= 0 && src.volume <= 64) dst.volume = static_cast<int>(std::lround(src.volume * scale));
@@ -428,6 +430,7 @@ void Song::echo(int from, int to, int row, int rows, int delay, double scale) {
             dst.volume = static_cast<int>(std::lround(48 * scale));
         if (dst.command != 'G' - 64 && dst.command != 'H' - 64) dst.command = dst.param = 0;
     }
+    if (sounding) release(to, row + rows + delay);
 }
 
 void Song::swing(int channel, int row, int rows, int ticks) {

@@ -121,7 +121,8 @@ public:
     void chords(const std::vector<int>& channels, int row, int rows, const Progression& chords,
                 const Voice& voice, int lowestNote, std::string_view rhythm = {});
     void drums(int channel, int row, int rows, std::string_view pattern, const Kit& kit);
-    // Copies a channel's notes onto another, `delay` rows later at `scale` of their volume.
+    // Copies a channel's notes onto another, `delay` rows later at `scale` of their volume; a
+    // note still sounding at the end of the range is released there on the copy.
     void echo(int from, int to, int row, int rows, int delay, double scale);
     // Delays the notes on off-beat sixteenths by `ticks` (swing).
     void swing(int channel, int row, int rows, int ticks);

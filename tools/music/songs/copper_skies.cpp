@@ -103,7 +103,7 @@ it::Module copperSkies() {
         if (b == 48) s.melody(chKeys, at(b), keysLine, keysVoice);
     }
     // Bridge: drums thin out, the keys take the tune over the pads.
-    s.release(chLead, at(24));
+    for (int ch : {chLead, chOrgan1, chOrgan2, chOrgan3}) s.release(ch, at(24));
     s.chords(pads, at(24), 8 * bar, bridge, padVoice, 62);
     s.bass(chBass, at(24), 8 * bar, bridge, "R.......R..5..O.", bassVoice, 31);
     s.drums(chHats, at(24), 8 * bar, "h...h.h.h...h.hh", kit);
@@ -123,6 +123,8 @@ it::Module copperSkies() {
     groove(56, 4, vamp, true);
     s.melody(chLead, at(56), "G5:3 Bb5:3 C6:2 ~D6:6 r:2 | F6:2 D6:2 C6:4 Bb5:2 C6:6 | G5:3 Bb5:3 C6:2 ~D6:8 | G6:16", leadVoice);
     s.echo(chLead, chEcho, at(56), 4 * bar, 3, 0.4);
+    s.release(chKeys, at(56));
+    s.release(chLead, at(60));
     s.chords(organs, at(60), 4 * bar, vamp, organVoice, 58, stab);
     s.dynamics(organs, at(60), 4 * bar, 1.0, 0.4);
     s.drums(chHats, at(60), 3 * bar, "h.hHh.hoh.hHh.hH", kit);

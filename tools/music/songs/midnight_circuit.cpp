@@ -125,6 +125,10 @@ it::Module midnightCircuit() {
     s.melody(chLead, at(32), hook, {lead, 46, -12, 4, 6, 0x63, 1});
     s.echo(chLead, chEcho, at(32), 8 * bar - 3, 3, 0.4);
 
+    // The second arpeggio and the stabs stop where their sections end.
+    for (int b : {24, 32, 40, 56, 72})
+        for (int ch : {chArp2, chStab}) s.release(ch, at(b));
+
     // Outro: the engine winds down to the arpeggio and a last A minor.
     s.release(chLead, at(72));
     s.drums(chPerc, at(72), 1, "C", kit);

@@ -102,6 +102,7 @@ it::Module tidewaterEngine() {
     }
 
     // Low tide: toms and the horn, the stabs fall silent, then creep back.
+    for (int ch : steelChannels) s.release(ch, at(32));
     s.drums(chPerc, at(32), 1, "C", kit);
     s.chords(pads, at(32), 8 * bar, tide, padVoice, 63);
     s.bass(chBass, at(32), 8 * bar, tide, "R.......R..R....", bassVoice, 24);
