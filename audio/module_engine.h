@@ -3,7 +3,7 @@
 // engine (libopenmpt decoding, SDL2 output) and the tests' recording fake both implement it.
 //
 // Thread contract: every operation is called on the main thread. The real engine renders on
-// SDL's audio thread and shares state with it only through the device lock or atomics.
+// SDL's audio thread (or its own silent clock's) and shares state with it only under one lock.
 #include <cstddef>
 #include <cstdint>
 #include <memory>

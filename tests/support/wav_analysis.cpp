@@ -44,6 +44,22 @@ std::size_t StereoCapture::firstAbove(int threshold, std::size_t from) const {
     return frames();
 }
 
+std::size_t StereoCapture::quietLength(int threshold, std::size_t from) const {
+    std::size_t f = from;
+    while (f < frames() && std::abs(int{samples[f * 2]}) < threshold && std::abs(int{samples[f * 2 + 1]}) < threshold)
+        ++f;
+    return f - std::min(from, f);
+}
+
+std::size_t StereoCapture::firstQuiet(int threshold, std::size_t minFrames, std::size_t from) const {
+    for (std::size_t f = from; f < frames();) {
+        const std::size_t run = quietLength(threshold, f);
+        if (run >= minFrames) return f;
+        f += run + 1;
+    }
+    return frames();
+}
+
 int StereoCapture::largestStep(std::size_t first, std::size_t count) const {
     const std::size_t end = std::min(frames(), first + count);
     int best = 0;

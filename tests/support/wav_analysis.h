@@ -20,6 +20,11 @@ struct StereoCapture {
     // The first frame at or after `from` whose magnitude on either channel reaches `threshold`;
     // frames() when there is none.
     std::size_t firstAbove(int threshold, std::size_t from = 0) const;
+    // How many frames from `from` on stay below `threshold` in magnitude on both channels.
+    std::size_t quietLength(int threshold, std::size_t from) const;
+    // The first frame at or after `from` that starts at least `minFrames` frames below
+    // `threshold` on both channels; frames() when there is none.
+    std::size_t firstQuiet(int threshold, std::size_t minFrames, std::size_t from = 0) const;
     // The largest sample-to-sample step on either channel over the range: clicks show up here.
     int largestStep(std::size_t first, std::size_t count) const;
 };

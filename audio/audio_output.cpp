@@ -1,0 +1,110 @@
+#include "audio/audio_output.h"
+
+#include "audio/module_mixer.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+class DeviceOutput final : public AudioOutput {
+public:
+    explicit DeviceOutput(ModuleMixer& m)
+        : mixer(m), latencyFrames(static_cast<std::size_t>(deviceBufferFrames(m.rate()))) {
+        SDL_AudioSpec want{};
+        want.freq = mixer.rate();
+        want.format = AUDIO_S16SYS;
+        want.channels = 2;
+        want.samples = static_cast<Uint16>(latencyFrames);
+        want.callback = &DeviceOutput::fill;
+        want.userdata = this;
+        // No changes allowed: SDL converts to whatever the hardware wants and calls back for
+        // exactly `latencyFrames` frames at a time.
+        device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+        if (device != 0) SDL_PauseAudioDevice(device, 0);
+    }
+    ~DeviceOutput() override {
+        if (device != 0) SDL_CloseAudioDevice(device);
+    }
+    bool opened() const { return device != 0; }
+    bool lost() const override { return SDL_GetAudioDeviceStatus(device) == SDL_AUDIO_STOPPED; }
+    bool silent() const override { return false; }
+
+private:
+    // SDL's audio thread.
+    static void SDLCALL fill(void* self, Uint8* stream, int len) {
+        auto* out = static_cast<DeviceOutput*>(self);
+        out->mixer.render(reinterpret_cast<std::int16_t*>(stream), static_cast<std::size_t>(len) / 4,
+                          out->latencyFrames);
+    }
+
+    ModuleMixer& mixer;
+    const std::size_t latencyFrames;  // one buffer of the device: what plays while SDL asks for the next
+    SDL_AudioDeviceID device = 0;
+};
+
+class SilentClock final : public AudioOutput {
+public:
+    explicit SilentClock(ModuleMixer& m)
+        : mixer(m), chunk(static_cast<std::size_t>(deviceBufferFrames(m.rate()))), scratch(chunk * 2), thread([this] { run(); }) {}
+    ~SilentClock() override {
+        {
+            std::lock_guard<std::mutex> guard(stopLock);
+            stopping = true;
+        }
+        wake.notify_one();
+        thread.join();
+    }
+    bool lost() const override { return false; }
+    bool silent() const override { return true; }
+
+private:
+    void run() {
+        using clock = std::chrono::steady_clock;
+        const auto period = std::chrono::duration_cast<clock::duration>(
+            std::chrono::duration<double>(static_cast<double>(chunk) / mixer.rate()));
+        auto next = clock::now();
+        std::unique_lock<std::mutex> guard(stopLock);
+        while (!stopping) {
+            guard.unlock();
+            mixer.render(scratch.data(), chunk, 0);
+            guard.lock();
+            next += period;
+            // After a long stall (a suspended machine) carry on from now instead of catching up.
+            if (clock::now() - next > std::chrono::milliseconds(250)) next = clock::now();
+            wake.wait_until(guard, next, [this] { return stopping; });
+        }
+    }
+
+    ModuleMixer& mixer;
+    const std::size_t chunk;
+    std::vector<std::int16_t> scratch;
+    std::mutex stopLock;
+    std::condition_variable wake;
+    bool stopping = false;  // under stopLock
+    std::thread thread;     // last: starts once everything above exists
+};
+
+}  // namespace
+
+// Short enough for prompt controls, long enough not to starve on a busy desktop; SDL's drivers
+// prefer powers of two.
+int deviceBufferFrames(int rate) {
+    int frames = 256;
+    while (frames < 8192 && frames * 2L * 1000 <= long{rate} * 24) frames *= 2;
+    return frames;
+}
+
+std::unique_ptr<AudioOutput> openDeviceOutput(ModuleMixer& mixer) {
+    auto out = std::make_unique<DeviceOutput>(mixer);
+    if (!out->opened()) return nullptr;
+    return out;
+}
+
+std::unique_ptr<AudioOutput> startSilentClock(ModuleMixer& mixer) { return std::make_unique<SilentClock>(mixer); }

@@ -1,0 +1,105 @@
+#pragma once
+// The mixer under the module engine: loaded modules decoded by libopenmpt, mixed into 16-bit
+// stereo for whatever drives the output (SDL's audio callback or the silent clock's thread).
+//
+// Thread contract. render() runs on the output thread, one call at a time; every other member
+// runs on the main thread. The two sides share state only under `lock`. The main thread holds
+// it just long enough to hand over a few fields: a module is built, seeked and destroyed
+// outside it, while the output thread cannot reach that module. render() never allocates and
+// waits for nothing but the lock.
+//
+// Clicks. Every jump in the signal is smoothed over `rampFrames` (about 6 ms): volume changes
+// glide, and a module that is paused, seeked, unloaded or reaches its end fades out from a look-
+// ahead of already decoded frames while whatever follows fades in. Stopping and starting the
+// output glide the master gain; a stopped output holds every module where it stands.
+//
+// Position and levels describe what is being heard: each output block records which module
+// frames it carried and their peaks, and a query looks up the block playing now, allowing for
+// the device's buffer.
+#include "audio/module_engine.h"
+
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class ModuleMixer {
+public:
+    static constexpr std::size_t maxModules = 16;
+    static constexpr std::size_t blockFrames = 64;
+    static constexpr std::uint64_t refused = ~std::uint64_t{0};
+
+    // `rate` in frames a second, of both the mix and module positions.
+    explicit ModuleMixer(int rate);
+    ~ModuleMixer();
+    ModuleMixer(const ModuleMixer&) = delete;
+    ModuleMixer& operator=(const ModuleMixer&) = delete;
+
+    int rate() const { return sampleRate; }
+
+    // Output thread. Writes `frames` interleaved stereo frames. `latencyFrames` is how much of
+    // the device's buffering lies between this call and the ear: the start of `out` is heard
+    // that many frames after the call.
+    void render(std::int16_t* out, std::size_t frames, std::size_t latencyFrames) noexcept;
+
+    // Main thread. Builds a module from the bytes (copied; the caller may free them after the
+    // call). 0 when they are not a playable module or `maxModules` are already loaded.
+    MusicHandle load(const std::uint8_t* data, std::size_t size);
+    void unload(MusicHandle music);
+    void unloadAll();
+
+    // Stops or restarts the whole output; a stopped output is silent and holds every module.
+    void setRunning(bool running);
+    void setVolume(MusicHandle music, float volume);
+    void play(MusicHandle music);
+    void pause(MusicHandle music);
+    // Lands on the start of the row at or after `frames`, clamped to the module.
+    void seek(MusicHandle music, std::uint64_t frames);
+
+    ChannelState state(MusicHandle music);
+    // Peaks of the last 20 ms heard, before the volume: left in the low 16 bits, right in the
+    // high, each 0..32768; `refused` (truncated) for an unknown handle.
+    std::uint32_t level(MusicHandle music);
+    // Frames at `rate()`; `refused` for an unknown handle.
+    std::uint64_t positionFrames(MusicHandle music);
+    std::uint64_t lengthFrames(MusicHandle music);
+
+private:
+    struct Voice;
+
+    Voice* find(MusicHandle music) const;
+    std::uint64_t heardFrame() const;
+    void mixBlock(std::size_t frames) noexcept;
+    void renderVoice(Voice& v, std::size_t frames) noexcept;
+    void recordIdle(Voice& v) noexcept;
+    void refill(Voice& v) noexcept;
+    void fadeIntoTail(Voice& v);
+    void addTail(std::size_t frames) noexcept;
+    std::uint64_t positionLocked(Voice& v, std::uint64_t heard);
+
+    const int sampleRate;
+    const std::size_t rampFrames;    // length of every fade, and of the look-ahead
+    const std::size_t levelFrames;   // 20 ms
+
+    // Main thread only: every loaded module, and the next handle to give out.
+    std::vector<std::unique_ptr<Voice>> voices;
+    MusicHandle nextHandle = 1;
+
+    std::mutex lock;
+    // Under `lock`:
+    std::array<Voice*, maxModules> active{};
+    bool running = true;
+    float masterGain = 1.0f;
+    std::uint64_t outputFrame = 0;         // frames rendered since construction
+    std::uint64_t lastCallStart = 0;       // first frame of the latest render() call
+    std::size_t lastCallFrames = 0;
+    std::size_t lastLatency = 0;
+    std::chrono::steady_clock::time_point lastCallTime{};
+    std::vector<float> tail;               // faded-out frames still to be mixed, a ring
+    std::size_t tailRead = 0;
+    std::size_t tailCount = 0;
+    std::array<float, blockFrames * 2> mix{};
+};

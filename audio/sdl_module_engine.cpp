@@ -1,0 +1,148 @@
+#include "audio/sdl_module_engine.h"
+
+#include "audio/audio_output.h"
+#include "audio/module_mixer.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+namespace {
+
+// Byte positions count 16-bit stereo frames at 44100 Hz, whatever rate the device runs at.
+constexpr std::uint64_t positionRate = 44100;
+constexpr std::uint64_t bytesPerFrame = 4;
+constexpr int lowestRate = 8000;
+constexpr int highestRate = 192000;
+constexpr std::chrono::milliseconds firstRetry{1000};
+constexpr std::chrono::milliseconds longestRetry{30000};
+
+}  // namespace
+
+SdlModuleEngine::SdlModuleEngine() = default;
+
+SdlModuleEngine::~SdlModuleEngine() { free(); }
+
+bool SdlModuleEngine::init(int frequency) {
+    free();
+    const bool rateOk = frequency >= lowestRate && frequency <= highestRate;
+    mixer = std::make_unique<ModuleMixer>(rateOk ? frequency : static_cast<int>(positionRate));
+    if (rateOk && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+        audioSubsystem = true;
+        output = openDeviceOutput(*mixer);
+    }
+    if (output) return true;
+    output = startSilentClock(*mixer);
+    return false;
+}
+
+void SdlModuleEngine::free() {
+    output.reset();
+    if (mixer) mixer->unloadAll();
+    mixer.reset();
+    if (audioSubsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    audioSubsystem = false;
+    retrying = false;
+}
+
+bool SdlModuleEngine::reopenOutput() {
+    if (!mixer) return false;
+    output.reset();
+    if (audioSubsystem) output = openDeviceOutput(*mixer);
+    if (output) {
+        retrying = false;
+        return true;
+    }
+    output = startSilentClock(*mixer);
+    return false;
+}
+
+void SdlModuleEngine::checkOutput() {
+    if (!output) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (output->silent()) {
+        if (!retrying || now < retryAt) return;
+        if (!reopenOutput()) {
+            retryDelay = std::min(retryDelay * 2, longestRetry);
+            retryAt = now + retryDelay;
+        }
+        return;
+    }
+    if (output->lost() && !reopenOutput()) {
+        retrying = true;
+        retryDelay = firstRetry;
+        retryAt = now + retryDelay;
+    }
+}
+
+bool SdlModuleEngine::silentOutput() const { return output && output->silent(); }
+
+bool SdlModuleEngine::stop() {
+    if (!mixer) return false;
+    mixer->setRunning(false);
+    return true;
+}
+
+bool SdlModuleEngine::start() {
+    if (!mixer) return false;
+    mixer->setRunning(true);
+    return true;
+}
+
+MusicHandle SdlModuleEngine::musicLoad(const std::uint8_t* data, std::size_t size) {
+    return mixer ? mixer->load(data, size) : 0;
+}
+
+void SdlModuleEngine::musicFree(MusicHandle music) {
+    if (mixer) mixer->unload(music);
+}
+
+void SdlModuleEngine::setVolume(MusicHandle music, float volume) {
+    if (mixer) mixer->setVolume(music, volume);
+}
+
+void SdlModuleEngine::play(MusicHandle music) {
+    if (mixer) mixer->play(music);
+}
+
+void SdlModuleEngine::pause(MusicHandle music) {
+    if (mixer) mixer->pause(music);
+}
+
+ChannelState SdlModuleEngine::state(MusicHandle music) {
+    if (!mixer) return ChannelState::Stopped;
+    checkOutput();
+    return mixer->state(music);
+}
+
+std::uint32_t SdlModuleEngine::level(MusicHandle music) {
+    if (!mixer) return ~std::uint32_t{0};
+    checkOutput();
+    return mixer->level(music);
+}
+
+std::uint64_t SdlModuleEngine::bytesFromFrames(std::uint64_t frames) const {
+    if (frames == ModuleMixer::refused) return frames;
+    return frames * positionRate / static_cast<std::uint64_t>(mixer->rate()) * bytesPerFrame;
+}
+
+std::uint64_t SdlModuleEngine::positionBytes(MusicHandle music) {
+    if (!mixer) return ModuleMixer::refused;
+    checkOutput();
+    return bytesFromFrames(mixer->positionFrames(music));
+}
+
+std::uint64_t SdlModuleEngine::lengthBytes(MusicHandle music) {
+    if (!mixer) return ModuleMixer::refused;
+    return bytesFromFrames(mixer->lengthFrames(music));
+}
+
+void SdlModuleEngine::setPositionBytes(MusicHandle music, std::uint64_t bytes) {
+    if (!mixer) return;
+    const std::uint64_t frames = bytes / bytesPerFrame;
+    // Anything past the module is clamped by the mixer; the cap only keeps the product in range.
+    const std::uint64_t capped = std::min<std::uint64_t>(frames, std::uint64_t{1} << 40);
+    mixer->seek(music, capped * static_cast<std::uint64_t>(mixer->rate()) / positionRate);
+}
+
+std::unique_ptr<ModuleEngine> makeDefaultModuleEngine() { return std::make_unique<SdlModuleEngine>(); }

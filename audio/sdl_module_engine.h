@@ -1,0 +1,62 @@
+#pragma once
+// The module engine that plays through the default SDL2 audio device, decoding with libopenmpt.
+//
+// Thread contract: every member runs on the main thread. Sound is rendered on SDL's audio
+// thread, or on the silent clock's thread when no device is open; module_mixer.h says what the
+// two sides share and how.
+//
+// No device never means no playback. When the output fails to open, init() still returns false
+// so the caller can say so once, but the engine then runs on a silent clock: tracks load, play in
+// real time, end, seek and pause, and stop() succeeds. When the device goes away while playing,
+// the engine opens the default device again, or carries on silently and retries at growing
+// intervals.
+#include "audio/module_engine.h"
+
+#include <chrono>
+#include <memory>
+
+class AudioOutput;
+class ModuleMixer;
+
+class SdlModuleEngine final : public ModuleEngine {
+public:
+    SdlModuleEngine();
+    ~SdlModuleEngine() override;
+    SdlModuleEngine(const SdlModuleEngine&) = delete;
+    SdlModuleEngine& operator=(const SdlModuleEngine&) = delete;
+
+    bool init(int frequency) override;
+    void free() override;
+    bool stop() override;
+    bool start() override;
+    MusicHandle musicLoad(const std::uint8_t* data, std::size_t size) override;
+    void musicFree(MusicHandle music) override;
+    void setVolume(MusicHandle music, float volume) override;
+    void play(MusicHandle music) override;
+    void pause(MusicHandle music) override;
+    ChannelState state(MusicHandle music) override;
+    std::uint32_t level(MusicHandle music) override;
+    std::uint64_t positionBytes(MusicHandle music) override;
+    std::uint64_t lengthBytes(MusicHandle music) override;
+    void setPositionBytes(MusicHandle music, std::uint64_t bytes) override;
+
+    // Replaces a device that has gone away, and retries a lost one when it is due. The shell may
+    // call it on SDL_AUDIODEVICEREMOVED; state(), level() and positionBytes() call it too.
+    void checkOutput();
+    // Closes the output and opens the default device afresh, or the silent clock when none
+    // opens; playback carries on where it stands. False when the engine is not initialised or
+    // fell back to the silent clock.
+    bool reopenOutput();
+    // True while no device is open and the silent clock drives playback.
+    bool silentOutput() const;
+
+private:
+    std::uint64_t bytesFromFrames(std::uint64_t frames) const;
+
+    std::unique_ptr<ModuleMixer> mixer;
+    std::unique_ptr<AudioOutput> output;  // renders into `mixer`; closed before it
+    bool audioSubsystem = false;          // SDL's audio subsystem was initialised by init()
+    bool retrying = false;                // a lost device is being retried
+    std::chrono::steady_clock::time_point retryAt{};
+    std::chrono::milliseconds retryDelay{0};
+};

@@ -1,0 +1,133 @@
+// Scores: chord symbols, what each kind of part writes into the cells, and how the timeline is
+// cut into shared patterns.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "score.h"
+
+namespace {
+
+TEST(Chords, ParsesSymbols) {
+    struct Case {
+        const char* symbol;
+        int root;
+        std::vector<int> tones;
+        int bass;
+    };
+    const std::vector<Case> cases = {
+        {"C", 0, {0, 4, 7}, 0},         {"Am", 9, {0, 3, 7}, 9},        {"F#m7/A", 6, {0, 3, 7, 10}, 9},
+        {"Bbmaj7", 10, {0, 4, 7, 11}, 10}, {"Esus4", 4, {0, 5, 7}, 4},   {"A/C#", 9, {0, 4, 7}, 1},
+        {"Cb", 11, {0, 4, 7}, 11},
+    };
+    for (const auto& c : cases) {
+        const auto chord = score::parseChord(c.symbol);
+        EXPECT_EQ(chord.root, c.root) << c.symbol;
+        EXPECT_EQ(chord.tones, c.tones) << c.symbol;
+        EXPECT_EQ(chord.bass, c.bass) << c.symbol;
+    }
+    for (const char* bad : {"H", "Cmajor", "C/", "", "D/X"}) EXPECT_THROW(score::parseChord(bad), std::invalid_argument) << bad;
+}
+
+score::Song tinySong(int& instrument) {
+    score::Song s("Tiny", "Key: C major, 120 BPM.", 120);
+    score::InstrumentSpec spec;
+    spec.name = "sine";
+    spec.sound = synth::tone("sine", {synth::Wave::Sine, 1, 0, 24, 96});
+    instrument = s.instrument(spec);
+    return s;
+}
+
+const it::Cell& cellAt(const it::Module& m, int row, int channel) {
+    int order = 0;
+    while (row >= m.patterns[static_cast<size_t>(m.orders[static_cast<size_t>(order)])].rows) {
+        row -= m.patterns[static_cast<size_t>(m.orders[static_cast<size_t>(order)])].rows;
+        ++order;
+    }
+    return m.patterns[static_cast<size_t>(m.orders[static_cast<size_t>(order)])].at(row, channel);
+}
+
+TEST(Parts, MelodyWritesNotesGlidesVibratoAndRests) {
+    int ins = 0;
+    score::Song s = tinySong(ins);
+    const int ch = s.channel(32);
+    const score::Voice voice{ins, 40, 0, 2, 4, 0x53, 2};
+    s.melody(ch, 0, "C5:4 ~E5:2 G5! r:2 A4? x:8", voice);
+    const it::Module m = s.build(64, 48);
+    EXPECT_EQ(cellAt(m, 0, 0), (it::Cell{60, ins, 40, 0, 0}));
+    EXPECT_EQ(cellAt(m, 2, 0).command, 'H' - 64);               // vibrato after its delay
+    // The glide: the new pitch without an instrument, slid over two rows, 4 semitones in 10 ticks.
+    EXPECT_EQ(cellAt(m, 4, 0), (it::Cell{64, 0, -1, 'G' - 64, 7}));
+    EXPECT_EQ(cellAt(m, 5, 0).command, 'G' - 64);
+    EXPECT_EQ(cellAt(m, 6, 0), (it::Cell{67, ins, 48, 0, 0}));  // accented
+    EXPECT_EQ(cellAt(m, 8, 0).note, it::noteOff);
+    EXPECT_EQ(cellAt(m, 10, 0), (it::Cell{57, ins, 24, 0, 0}));  // ghosted, and its length 2 kept
+    EXPECT_EQ(cellAt(m, 12, 0).note, 57);                       // struck again, now 8 rows long
+    EXPECT_EQ(cellAt(m, 14, 0).command, 'H' - 64);
+    EXPECT_THROW(s.melody(ch, 0, "Q5", voice), std::invalid_argument);
+    EXPECT_THROW(s.melody(ch, 0, "~C5", voice), std::invalid_argument);
+}
+
+TEST(Parts, EchoCopiesLaterAndQuieterAndEndsItsLastNote) {
+    int ins = 0;
+    score::Song s = tinySong(ins);
+    const int lead = s.channel(20), echo = s.channel(44);
+    s.melody(lead, 0, "C5:4 r:4 E5:8 G5:16", {ins, 40, 0, 2, 4, 0x53, 2});
+    s.echo(lead, echo, 0, 16, 3, 0.5);
+    const it::Module m = s.build(64, 48);
+    EXPECT_EQ(cellAt(m, 3, 1), (it::Cell{60, ins, 20, 0, 0}));
+    EXPECT_EQ(cellAt(m, 7, 1).note, it::noteOff);
+    EXPECT_EQ(cellAt(m, 11, 1), (it::Cell{64, ins, 20, 0, 0}));
+    EXPECT_EQ(cellAt(m, 13, 1).command, 'H' - 64);   // expression is copied
+    EXPECT_EQ(cellAt(m, 19, 1).note, it::noteOff);    // E5 still sounded where the range ended
+    EXPECT_LT(cellAt(m, 22, 1).note, 0);              // G5 lies outside the range
+}
+
+TEST(Parts, BassFollowsTheChords) {
+    int ins = 0;
+    score::Song s = tinySong(ins);
+    const int ch = s.channel(32);
+    const score::Progression prog("C Am/E F G", 16);
+    s.bass(ch, 0, 64, prog, "R...O...5...3..L", {ins, 50}, 33);
+    const it::Module m = s.build(64, 48);
+    struct Expect {
+        int row, note;
+    };
+    // C from 36; Am over E: the slash bass E (40), the chord's fifth E (40, from A at 33), third C;
+    // each bar's last row leads into the next root from a semitone below.
+    for (const auto e : std::vector<Expect>{{0, 36}, {4, 48}, {8, 43}, {12, 40}, {15, 39}, {16, 40}, {20, 52},
+                                            {24, 40}, {28, 36}, {31, 40}, {63, 35}})
+        EXPECT_EQ(cellAt(m, e.row, 0).note, e.note) << "row " << e.row;
+}
+
+TEST(Parts, ChordsMoveByTheSmallestSteps) {
+    int ins = 0;
+    score::Song s = tinySong(ins);
+    std::vector<int> chans = {s.channel(20), s.channel(32), s.channel(44)};
+    const score::Progression prog("C G Am F", 16);
+    s.chords(chans, 0, 64, prog, {ins, 30}, 55);
+    const it::Module m = s.build(64, 48);
+    std::vector<int> voicing = {cellAt(m, 0, 0).note, cellAt(m, 0, 1).note, cellAt(m, 0, 2).note};
+    for (int bar = 1; bar < 4; ++bar)
+        for (int v = 0; v < 3; ++v) {
+            const auto& c = cellAt(m, bar * 16, v);
+            if (c.note < 0) continue;   // a common tone is held, not struck again
+            EXPECT_LE(std::abs(c.note - voicing[static_cast<size_t>(v)]), 4) << "bar " << bar << " voice " << v;
+            voicing[static_cast<size_t>(v)] = c.note;
+        }
+}
+
+TEST(Build, SharesIdenticalPatternsAndJoinsAShortTail) {
+    int ins = 0;
+    score::Song s = tinySong(ins);
+    const int ch = s.channel(32);
+    for (int p = 0; p < 3; ++p) s.melody(ch, 64 * p, p == 1 ? "D5:64" : "C5:64", {ins, 40});
+    s.melody(ch, 192, "E5:16", {ins, 40});
+    const it::Module m = s.build(64 * 3 + 16, 48);
+    EXPECT_EQ(m.orders, (std::vector<int>{0, 1, 2}));
+    ASSERT_EQ(m.patterns.size(), 3u);
+    EXPECT_EQ(m.patterns[2].rows, 80);   // the last pattern took the 16-row tail
+    EXPECT_THROW(s.build(64, 48), std::invalid_argument);   // notes after the end
+}
+
+}  // namespace

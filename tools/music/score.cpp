@@ -1,0 +1,501 @@
+#include "score.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <sstream>
+#include <stdexcept>
+
+namespace score {
+namespace {
+
+constexpr int speed = 6;   // ticks a row in every song: 4 rows a beat make the tempo the BPM
+
+[[noreturn]] void fail(const std::string& what) { throw std::invalid_argument(what); }
+
+int mod12(int v) { return ((v % 12) + 12) % 12; }
+
+int pitchClass(std::string_view& s) {
+    if (s.empty()) fail("score: missing pitch letter");
+    static constexpr int letters[] = {9, 11, 0, 2, 4, 5, 7};  // A..G
+    const char l = s[0];
+    if (l < 'A' || l > 'G') fail("score: bad pitch letter in '" + std::string(s) + "'");
+    int pc = letters[l - 'A'];
+    s.remove_prefix(1);
+    while (!s.empty() && (s[0] == '#' || s[0] == 'b')) {
+        pc += s[0] == '#' ? 1 : -1;
+        s.remove_prefix(1);
+    }
+    return pc;
+}
+
+// Words of a score text; '|' (a bar line) separates words like a space.
+std::vector<std::string_view> words(std::string_view text) {
+    auto gap = [](char c) { return c == '|' || std::isspace(static_cast<unsigned char>(c)); };
+    std::vector<std::string_view> out;
+    size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && gap(text[i])) ++i;
+        size_t j = i;
+        while (j < text.size() && !gap(text[j])) ++j;
+        if (j > i) out.push_back(text.substr(i, j - i));
+        i = j;
+    }
+    return out;
+}
+
+int parseInt(std::string_view s, const std::string& where) {
+    if (s.empty()) fail(where + ": number expected");
+    int v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') fail(where + ": bad number '" + std::string(s) + "'");
+        v = v * 10 + (c - '0');
+    }
+    return v;
+}
+
+// Notes of the chord's pitch classes from `lowest` upwards, for two octaves and a half.
+std::vector<int> chordNotes(const Chord& chord, int lowest) {
+    std::vector<int> out;
+    for (int n = lowest; n < lowest + 30; ++n)
+        for (int t : chord.tones)
+            if (mod12(chord.root + t) == mod12(n)) {
+                out.push_back(n);
+                break;
+            }
+    return out;
+}
+
+int placeAbove(int pc, int lowest) { return lowest + mod12(pc - lowest); }
+
+}  // namespace
+
+Chord parseChord(std::string_view symbol) {
+    const std::string whole(symbol);
+    Chord c;
+    c.root = mod12(pitchClass(symbol));
+    std::string_view quality = symbol;
+    std::string_view slash;
+    const bool slashed = symbol.find('/') != std::string_view::npos;
+    if (slashed) {
+        const auto p = symbol.find('/');
+        quality = symbol.substr(0, p);
+        slash = symbol.substr(p + 1);
+    }
+    static const std::map<std::string, std::vector<int>, std::less<>> qualities = {
+        {"", {0, 4, 7}},          {"m", {0, 3, 7}},         {"7", {0, 4, 7, 10}},
+        {"maj7", {0, 4, 7, 11}},  {"m7", {0, 3, 7, 10}},    {"sus4", {0, 5, 7}},
+        {"sus2", {0, 2, 7}},      {"dim", {0, 3, 6}},       {"add9", {0, 4, 7, 14}},
+        {"madd9", {0, 3, 7, 14}}, {"6", {0, 4, 7, 9}},      {"m6", {0, 3, 7, 9}},
+        {"9", {0, 4, 7, 10, 14}}, {"m9", {0, 3, 7, 10, 14}}, {"maj9", {0, 4, 7, 11, 14}},
+        {"7sus4", {0, 5, 7, 10}}, {"5", {0, 7}},            {"m7b5", {0, 3, 6, 10}},
+    };
+    const auto q = qualities.find(quality);
+    if (q == qualities.end()) fail("score: unknown chord '" + whole + "'");
+    c.tones = q->second;
+    c.bass = c.root;
+    if (slashed) {
+        c.bass = mod12(pitchClass(slash));
+        if (!slash.empty()) fail("score: bad slash bass in '" + whole + "'");
+    }
+    return c;
+}
+
+Progression::Progression(std::string_view text, int rowsPerBar) {
+    int row = 0;
+    for (auto bar : words(text)) {
+        std::vector<std::string_view> parts;
+        size_t start = 0;
+        for (size_t i = 0; i <= bar.size(); ++i)
+            if (i == bar.size() || bar[i] == ',') {
+                parts.push_back(bar.substr(start, i - start));
+                start = i + 1;
+            }
+        const int each = rowsPerBar / static_cast<int>(parts.size());
+        for (size_t i = 0; i < parts.size(); ++i) chords.push_back({row + static_cast<int>(i) * each, parseChord(parts[i])});
+        row += rowsPerBar;
+    }
+    if (chords.empty()) fail("score: empty progression");
+    rows = row;
+}
+
+const Chord& Progression::at(int row) const {
+    const int r = row % rows;
+    const ChordAt* found = &chords.front();
+    for (const auto& c : chords)
+        if (c.row <= r) found = &c;
+    return found->chord;
+}
+
+const Chord& Progression::after(int row) const {
+    const int r = row % rows;
+    for (const auto& c : chords)
+        if (c.row > r) return c.chord;
+    return chords.front().chord;
+}
+
+Song::Song(std::string title, std::string about, int tempo, int beatsPerBar)
+    : title_(std::move(title)), about_(std::move(about)), tempo_(tempo), rowsPerBar_(4 * beatsPerBar) {}
+
+it::Envelope Song::adsr(const Shape& s) const {
+    const double perSecond = tempo_ / 2.5;
+    const int a = std::max(1, static_cast<int>(std::lround(s.attack * perSecond)));
+    const int d = a + std::max(1, static_cast<int>(std::lround(s.decay * perSecond)));
+    const int r = d + std::max(1, static_cast<int>(std::lround(s.release * perSecond)));
+    const int level = std::clamp(static_cast<int>(std::lround(s.sustain * 64)), 0, 64);
+    it::Envelope e;
+    e.enabled = true;
+    e.sustain = true;
+    e.sustainBegin = e.sustainEnd = 2;
+    e.nodes = {{0, 0}, {64, a}, {level, d}, {0, r}};
+    return e;
+}
+
+it::Envelope Song::decay(double seconds, double length) const {
+    const double perSecond = tempo_ / 2.5;
+    it::Envelope e;
+    e.enabled = true;
+    constexpr int steps = 7;
+    int lastTick = -1;
+    for (int i = 0; i <= steps; ++i) {
+        const double t = length * std::pow(static_cast<double>(i) / steps, 1.7);
+        const int tick = std::max(lastTick + 1, static_cast<int>(std::lround(t * perSecond)));
+        const int value = i == steps ? 0 : static_cast<int>(std::lround(64 * std::exp(-t / seconds)));
+        e.nodes.push_back({value, tick});
+        lastTick = tick;
+    }
+    return e;
+}
+
+it::Envelope Song::sweep(int from, int to, double seconds) const {
+    it::Envelope e;
+    e.enabled = true;
+    e.filter = true;
+    const int ticks = std::max(1, static_cast<int>(std::lround(seconds * tempo_ / 2.5)));
+    e.nodes = {{from, 0}, {to, ticks}};
+    return e;
+}
+
+int Song::instrument(InstrumentSpec spec) {
+    it::Instrument ins;
+    ins.name = spec.name;
+    ins.newNoteAction = spec.newNoteAction;
+    ins.fadeOut = spec.fadeOut;
+    ins.volume = spec.volume;
+    ins.pitch = spec.filterEnvelope;
+    ins.filterCutoff = spec.filterCutoff;
+    ins.filterResonance = spec.filterResonance;
+    ins.randomVolume = spec.randomVolume;
+    ins.globalVolume = spec.globalVolume;
+    if (spec.sharesSamplesOf > 0) {
+        if (spec.sharesSamplesOf > static_cast<int>(instruments_.size())) fail("score: shares the samples of a missing instrument");
+        ins.keyboard = instruments_[static_cast<size_t>(spec.sharesSamplesOf) - 1].keyboard;
+        instruments_.push_back(std::move(ins));
+        return static_cast<int>(instruments_.size());
+    }
+    if (spec.sound.samples.empty()) fail("score: instrument '" + spec.name + "' has no sound");
+    const int base = static_cast<int>(samples_.size());
+    for (auto s : spec.sound.samples) {
+        s.globalVolume = spec.sampleVolume;
+        s.vibratoSpeed = spec.vibratoSpeed;
+        s.vibratoDepth = spec.vibratoDepth;
+        s.vibratoRate = spec.vibratoRate;
+        samples_.push_back(std::move(s));
+    }
+    for (int n = 0; n < 120; ++n)
+        ins.keyboard[static_cast<size_t>(n)] = {static_cast<std::uint8_t>(n),
+                                                static_cast<std::uint8_t>(base + spec.sound.sampleForNote[static_cast<size_t>(n)] + 1)};
+    instruments_.push_back(std::move(ins));
+    return static_cast<int>(instruments_.size());
+}
+
+int Song::channel(int pan) {
+    if (pan < 0 || pan > 64) fail("score: channel pan out of range");
+    pans_.push_back(pan);
+    grid_.emplace_back();
+    return static_cast<int>(grid_.size()) - 1;
+}
+
+it::Cell& Song::cell(int channel, int row) {
+    if (channel < 0 || channel >= static_cast<int>(grid_.size())) fail("score: no such channel");
+    if (row < 0) fail("score: row before the start");
+    auto& col = grid_[static_cast<size_t>(channel)];
+    if (static_cast<int>(col.size()) <= row) col.resize(static_cast<size_t>(row) + 1);
+    return col[static_cast<size_t>(row)];
+}
+
+void Song::writeVolume(it::Cell& c, int volume) const { c.volume = std::clamp(volume, 0, 64); }
+
+void Song::note(int channel, int row, int n, const Voice& voice, int volume) {
+    n += voice.transpose;
+    if (n < 0 || n > 119) fail("score: note out of range");
+    auto& c = cell(channel, row);
+    c.note = n;
+    c.instrument = voice.instrument;
+    writeVolume(c, volume < 0 ? voice.volume : volume);
+}
+
+void Song::release(int channel, int row) {
+    auto& c = cell(channel, row);
+    c = {};
+    c.note = it::noteOff;
+}
+
+void Song::command(int channel, int row, char letter, int param) {
+    if (letter < 'A' || letter > 'Z' || param <= 0 || param > 255) fail("score: bad command");
+    auto& c = cell(channel, row);
+    c.command = letter - 64;
+    c.param = param;
+}
+
+void Song::melody(int channel, int row, std::string_view text, const Voice& voice) {
+    int length = 4;
+    int last = -1;   // last pitch, before transposition
+    for (auto token : words(text)) {
+        const std::string where = "melody token '" + std::string(token) + "'";
+        std::string_view t = token;
+        int rows = length;
+        if (const auto colon = t.find(':'); colon != std::string_view::npos) {
+            rows = parseInt(t.substr(colon + 1), where);
+            if (rows <= 0) fail(where + ": length must be positive");
+            length = rows;
+            t = t.substr(0, colon);
+        }
+        if (t == "r") {
+            release(channel, row);
+        } else if (t == "-") {
+            if (last < 0) fail(where + ": nothing to hold");
+        } else {
+            bool glide = false;
+            int volume = voice.volume;
+            if (!t.empty() && t[0] == '~') {
+                glide = true;
+                t.remove_prefix(1);
+            }
+            if (!t.empty() && t.back() == '!') {
+                volume = std::min(64, voice.volume * 115 / 100 + 2);
+                t.remove_suffix(1);
+            } else if (!t.empty() && t.back() == '?') {
+                volume = voice.volume * 60 / 100;
+                t.remove_suffix(1);
+            }
+            int pitch;
+            if (t == "x") {
+                if (last < 0) fail(where + ": nothing to repeat");
+                pitch = last;
+            } else {
+                const int pc = pitchClass(t);
+                const int octave = parseInt(t, where);
+                pitch = octave * 12 + pc;
+            }
+            if (glide) {
+                if (last < 0) fail(where + ": nothing to glide from");
+                auto& c = cell(channel, row);
+                c = {};
+                c.note = pitch + voice.transpose;
+                const int semis = std::abs(pitch - last);
+                const int steps = std::max(1, std::min(voice.glideRows, rows)) * (speed - 1);
+                const int param = std::clamp((16 * std::max(1, semis) + steps - 1) / steps, 1, 255);
+                for (int r = 0; r < std::min(voice.glideRows, rows); ++r) command(channel, row + r, 'G', param);
+            } else {
+                note(channel, row, pitch, voice, volume);
+            }
+            if (voice.vibrato > 0 && rows >= voice.vibratoMinRows)
+                for (int r = std::max(voice.vibratoDelay, glide ? voice.glideRows : 0); r < rows; ++r)
+                    command(channel, row + r, 'H', voice.vibrato);
+            last = pitch;
+        }
+        row += rows;
+    }
+}
+
+template <typename Step>
+void Song::steps(int channel, int row, int rows, std::string_view pattern, Step step) {
+    if (pattern.empty()) fail("score: empty pattern");
+    for (int r = 0; r < rows; ++r) {
+        const char p = pattern[static_cast<size_t>(r) % pattern.size()];
+        if (p == '.') continue;
+        if (p == '-')
+            release(channel, row + r);
+        else
+            step(r, p);
+    }
+}
+
+void Song::bass(int channel, int row, int rows, const Progression& chords, std::string_view pattern,
+                const Voice& voice, int lowestRoot) {
+    int lastNote = -1;
+    steps(channel, row, rows, pattern, [&](int r, char p) {
+        const Chord& chord = chords.at(r);
+        const int bassNote = placeAbove(chord.bass, lowestRoot);
+        const int rootNote = placeAbove(chord.root, lowestRoot);
+        auto tone = [&](size_t i, int otherwise) {
+            return i < chord.tones.size() ? rootNote + chord.tones[i] : rootNote + otherwise;
+        };
+        int n;
+        bool ghost = false;
+        switch (p) {
+        case 'r': ghost = true; [[fallthrough]];
+        case 'R': n = bassNote; break;
+        case 'o': ghost = true; [[fallthrough]];
+        case 'O': n = bassNote + 12; break;
+        case '5': n = tone(2, 7); break;
+        case '3': n = tone(1, 4); break;
+        case '7': n = tone(3, 12); break;
+        case 'x':
+            if (lastNote < 0) fail("score: bass 'x' with nothing to repeat");
+            n = lastNote;
+            break;
+        case 'L': n = placeAbove(chords.after(r).bass, lowestRoot) - 1; break;
+        default: fail(std::string("score: unknown bass symbol '") + p + "'");
+        }
+        note(channel, row + r, n, voice, ghost ? voice.volume * 65 / 100 : voice.volume);
+        lastNote = n;
+    });
+}
+
+void Song::arpeggio(int channel, int row, int rows, const Progression& chords, std::string_view pattern,
+                    const Voice& voice, int lowestNote) {
+    steps(channel, row, rows, pattern, [&](int r, char p) {
+        if (p < '0' || p > '9') fail(std::string("score: unknown arpeggio symbol '") + p + "'");
+        const auto notes = chordNotes(chords.at(r), lowestNote);
+        note(channel, row + r, notes[static_cast<size_t>(p - '0')], voice);
+    });
+}
+
+void Song::chords(const std::vector<int>& channels, int row, int rows, const Progression& progression,
+                  const Voice& voice, int lowestNote, std::string_view rhythm) {
+    const size_t voices = channels.size();
+    std::vector<int> previous;
+    for (int r = 0; r < rows; ++r) {
+        const bool change = r == 0 || &progression.at(r) != &progression.at(r - 1);
+        char p = change ? 'x' : '.';
+        if (!rhythm.empty()) p = rhythm[static_cast<size_t>(r) % rhythm.size()];
+        if (p == '-') {
+            for (int ch : channels) release(ch, row + r);
+            previous.clear();
+            continue;
+        }
+        if (p != 'x' && !(change && rhythm.empty())) continue;
+        // Close voicings of the chord; the one moving least from the last chord wins.
+        const auto notes = chordNotes(progression.at(r), lowestNote);
+        std::vector<int> best;
+        int bestCost = std::numeric_limits<int>::max();
+        for (size_t start = 0; start + voices <= notes.size() && notes[start] < lowestNote + 12; ++start) {
+            std::vector<int> cand(notes.begin() + static_cast<long>(start), notes.begin() + static_cast<long>(start + voices));
+            int cost = 0;
+            for (size_t v = 0; v < voices; ++v)
+                cost += previous.empty() ? std::abs(cand[v] - (lowestNote + 6)) : std::abs(cand[v] - previous[v]);
+            if (cost < bestCost) {
+                bestCost = cost;
+                best = cand;
+            }
+        }
+        if (best.empty()) fail("score: chord voicing out of range");
+        for (size_t v = 0; v < voices; ++v) {
+            const bool same = !previous.empty() && previous[v] == best[v];
+            if (same && rhythm.empty()) continue;
+            note(channels[v], row + r, best[v], voice);
+        }
+        previous = best;
+    }
+}
+
+void Song::drums(int channel, int row, int rows, std::string_view pattern, const Kit& kit) {
+    if (pattern.empty()) fail("score: empty drum pattern");
+    for (int r = 0; r < rows; ++r) {
+        const char p = pattern[static_cast<size_t>(r) % pattern.size()];
+        if (p == '.' || p == ' ') continue;
+        const auto d = kit.find(p);
+        if (d == kit.end()) fail(std::string("score: the kit has no drum '") + p + "'");
+        auto& c = cell(channel, row + r);
+        c.note = d->second.note;
+        c.instrument = d->second.instrument;
+        writeVolume(c, d->second.volume);
+    }
+}
+
+void Song::echo(int from, int to, int row, int rows, int delay, double scale) {
+    bool sounding = false;
+    for (int r = row; r < row + rows; ++r) {
+        const it::Cell src = cell(from, r);
+        if (src.empty()) continue;
+        if (src.note >= 0) sounding = src.note < 120;
+        it::Cell& dst = cell(to, r + delay);
+        dst = src;
+        if (src.volume >= 0 && src.volume <= 64) dst.volume = static_cast<int>(std::lround(src.volume * scale));
+        if (src.note >= 0 && src.note < 120 && src.volume < 0 && src.command != 'G' - 64)
+            dst.volume = static_cast<int>(std::lround(48 * scale));
+        if (dst.command != 'G' - 64 && dst.command != 'H' - 64) dst.command = dst.param = 0;
+    }
+    if (sounding) release(to, row + rows + delay);
+}
+
+void Song::swing(int channel, int row, int rows, int ticks) {
+    if (ticks <= 0 || ticks >= speed) fail("score: swing must be 1 to 5 ticks");
+    for (int r = row; r < row + rows; ++r) {
+        if (r % 2 == 0) continue;
+        auto& c = cell(channel, r);
+        if (c.note >= 0 && c.command == 0) {
+            c.command = 'S' - 64;
+            c.param = 0xD0 | ticks;
+        }
+    }
+}
+
+void Song::dynamics(int channel, int row, int rows, double fromScale, double toScale) {
+    for (int r = row; r < row + rows; ++r) {
+        auto& c = cell(channel, r);
+        if (c.volume < 0 || c.volume > 64) continue;
+        const double f = rows > 1 ? static_cast<double>(r - row) / (rows - 1) : 0.0;
+        c.volume = std::clamp(static_cast<int>(std::lround(c.volume * (fromScale + (toScale - fromScale) * f))), 0, 64);
+    }
+}
+
+void Song::dynamics(const std::vector<int>& channels, int row, int rows, double fromScale, double toScale) {
+    for (int ch : channels) dynamics(ch, row, rows, fromScale, toScale);
+}
+
+it::Module Song::build(int rows, int mixVolume) const {
+    it::Module m;
+    m.songName = title_;
+    m.message = title_ + "\nfrom the album Orvanta\n\n" + about_;
+    m.initialSpeed = speed;
+    m.initialTempo = tempo_;
+    m.mixVolume = mixVolume;
+    m.channels = static_cast<int>(grid_.size());
+    for (size_t ch = 0; ch < pans_.size(); ++ch) m.channelPan[ch] = pans_[ch];
+    m.instruments = instruments_;
+    m.samples = samples_;
+
+    for (const auto& col : grid_)
+        for (size_t r = static_cast<size_t>(rows); r < col.size(); ++r)
+            if (!col[r].empty()) fail("score: '" + title_ + "' has notes after its end, at row " + std::to_string(r));
+
+    const int patternRows = rowsPerBar_ * 4;
+    std::vector<int> starts;
+    for (int r = 0; r < rows; r += patternRows) starts.push_back(r);
+    // A short tail joins the pattern before it, since a pattern holds at least 32 rows.
+    if (starts.size() > 1 && rows - starts.back() < 32) starts.pop_back();
+    for (size_t i = 0; i < starts.size(); ++i) {
+        const int begin = starts[i];
+        const int end = i + 1 < starts.size() ? starts[i + 1] : rows;
+        it::Pattern p(end - begin, m.channels);
+        for (int ch = 0; ch < m.channels; ++ch) {
+            const auto& col = grid_[static_cast<size_t>(ch)];
+            for (int r = begin; r < end && r < static_cast<int>(col.size()); ++r) p.at(r - begin, ch) = col[static_cast<size_t>(r)];
+        }
+        const auto same = std::find(m.patterns.begin(), m.patterns.end(), p);
+        if (same != m.patterns.end()) {
+            m.orders.push_back(static_cast<int>(same - m.patterns.begin()));
+        } else {
+            m.orders.push_back(static_cast<int>(m.patterns.size()));
+            m.patterns.push_back(std::move(p));
+        }
+    }
+    return m;
+}
+
+}  // namespace score

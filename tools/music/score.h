@@ -1,0 +1,156 @@
+#pragma once
+// Scores: a song is written as parts placed on a timeline of rows (4 rows a beat), one channel
+// each, and is then cut into patterns of four bars, identical patterns shared.
+//
+// Pitches use the module's octave numbering: C5 is note 60, middle C (261.6 Hz); A5 is 440 Hz.
+//
+// Melody text, tokens separated by spaces ('|' is a bar line and ignored):
+//   C5 F#4 Bb5   a note; the current length (rows) applies
+//   E5:6         a note lasting 6 rows; 6 becomes the current length
+//   ~G5:4        glide from the previous note into G5 without restarting it
+//   A5! A5?      accented / ghosted note
+//   r:4          rest: the sounding note is released
+//   -:4          the previous note is held longer
+//   x            the previous pitch struck again
+//
+// Bass and arpeggio templates hold one character a row; a template shorter than the part
+// repeats. Bass: R root (the slash bass when the chord has one), O its octave, 5 fifth,
+// 3 third, 7 seventh (else the octave), L the semitone below the next chord's root,
+// '-' release, '.' hold; lower case r, o plays the note ghosted.
+// Arpeggio: digits index the chord's tones upwards from the part's lowest note; '-' release,
+// '.' hold.
+// Drum templates: each character names a drum of the kit; '.' is nothing.
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "it_module.h"
+#include "synth.h"
+
+namespace score {
+
+struct Chord {
+    int root = 0;               // pitch class 0..11, C = 0
+    std::vector<int> tones;     // semitones above the root, starting with 0
+    int bass = 0;               // pitch class of the lowest note
+};
+Chord parseChord(std::string_view symbol);
+
+struct ChordAt {
+    int row = 0;                // rows from the start of the progression
+    Chord chord;
+};
+
+// One chord a bar; "F,G" splits a bar in two halves. Throws on an unknown symbol.
+struct Progression {
+    std::vector<ChordAt> chords;
+    int rows = 0;               // length before it repeats
+    Progression(std::string_view text, int rowsPerBar);
+    const Chord& at(int row) const;            // row relative to the start, repeating
+    const Chord& after(int row) const;         // the next different chord after `row`
+};
+
+// How a part plays: instrument, loudness and expression.
+struct Voice {
+    int instrument = 1;
+    int volume = 48;            // volume column 0..64 for a normal note
+    int transpose = 0;          // semitones added to every note
+    int vibratoDelay = 4;       // rows into a note before vibrato starts
+    int vibratoMinRows = 6;     // only notes at least this long get vibrato
+    int vibrato = 0;            // Hxy parameter, 0 none
+    int glideRows = 2;          // rows a ~glide takes
+};
+
+struct Drum {
+    int instrument = 1;
+    int note = 60;
+    int volume = 48;
+};
+using Kit = std::map<char, Drum>;
+
+// Seconds-based shapes, turned into envelope ticks at the song's tempo.
+struct Shape {
+    double attack = 0.005;      // seconds from 0 to full
+    double decay = 0.25;        // seconds from full down to the sustain level
+    double sustain = 0.7;       // 0..1, held until the note is released
+    double release = 0.3;       // seconds from the sustain level to 0 after the release
+};
+
+struct InstrumentSpec {
+    std::string name;
+    synth::SampleSet sound;     // empty when `sharesSamplesOf` names another instrument
+    int sharesSamplesOf = 0;    // instrument number whose samples and keyboard this one plays
+    int sampleVolume = 48;      // sample global volume 0..64: the part's place in the mix
+    int globalVolume = 128;     // instrument global volume 0..128 (instruments sharing samples)
+    int newNoteAction = 0;      // 0 cut, 2 note off (the old note releases under the new one)
+    int fadeOut = 12;
+    it::Envelope volume;        // empty: no envelope
+    it::Envelope filterEnvelope;
+    int filterCutoff = -1;
+    int filterResonance = -1;
+    int vibratoSpeed = 0, vibratoDepth = 0, vibratoRate = 0;
+    int randomVolume = 0;
+};
+
+class Song {
+public:
+    Song(std::string title, std::string about, int tempo, int beatsPerBar = 4);
+
+    int tempo() const { return tempo_; }
+    int rowsPerBar() const { return rowsPerBar_; }
+    int bar(double bars) const { return static_cast<int>(bars * rowsPerBar_ + 0.5); }
+
+    it::Envelope adsr(const Shape& shape) const;
+    // Full level falling to silence with time constant `seconds`, gone after `length` seconds.
+    it::Envelope decay(double seconds, double length) const;
+    // A filter envelope: cutoff offset (-32..32) from `from` to `to` over `seconds`.
+    it::Envelope sweep(int from, int to, double seconds) const;
+
+    int instrument(InstrumentSpec spec);   // its number, 1-based
+    int channel(int pan);                  // its index; pan 0..64
+
+    // Parts; each writes its channel from `row` on.
+    void melody(int channel, int row, std::string_view text, const Voice& voice);
+    void bass(int channel, int row, int rows, const Progression& chords, std::string_view pattern,
+              const Voice& voice, int lowestRoot);
+    void arpeggio(int channel, int row, int rows, const Progression& chords, std::string_view pattern,
+                  const Voice& voice, int lowestNote);
+    // Chord tones on several channels, voiced close to the previous chord, struck where the
+    // rhythm has 'x' (every chord change when the rhythm is empty).
+    void chords(const std::vector<int>& channels, int row, int rows, const Progression& chords,
+                const Voice& voice, int lowestNote, std::string_view rhythm = {});
+    void drums(int channel, int row, int rows, std::string_view pattern, const Kit& kit);
+    // Copies a channel's notes onto another, `delay` rows later at `scale` of their volume; a
+    // note still sounding at the end of the range is released there on the copy.
+    void echo(int from, int to, int row, int rows, int delay, double scale);
+    // Delays the notes on off-beat sixteenths by `ticks` (swing).
+    void swing(int channel, int row, int rows, int ticks);
+    // Ramps the volume of the notes in the range from `fromScale` to `toScale` of their level.
+    void dynamics(int channel, int row, int rows, double fromScale, double toScale);
+    void dynamics(const std::vector<int>& channels, int row, int rows, double fromScale, double toScale);
+    void release(int channel, int row);
+    void note(int channel, int row, int note, const Voice& voice, int volume = -1);
+    void command(int channel, int row, char letter, int param);
+
+    // The finished module; the song ends after `rows` rows.
+    it::Module build(int rows, int mixVolume) const;
+
+private:
+    it::Cell& cell(int channel, int row);
+    // Walks a one-character-a-row template over `rows` rows: '.' holds, '-' releases, and any
+    // other character goes to `step(rowOffset, character)`.
+    template <typename Step>
+    void steps(int channel, int row, int rows, std::string_view pattern, Step step);
+    void writeVolume(it::Cell& c, int volume) const;
+
+    std::string title_, about_;
+    int tempo_;
+    int rowsPerBar_;
+    std::vector<it::Instrument> instruments_;
+    std::vector<it::Sample> samples_;
+    std::vector<int> pans_;
+    std::vector<std::vector<it::Cell>> grid_;   // [channel][row]
+};
+
+}  // namespace score

@@ -1,0 +1,53 @@
+#pragma once
+// The album: eight scores, each composing one module, and what the songs share (the drum kit
+// builder and the instrument shapes they start from).
+#include <string>
+#include <vector>
+
+#include "../it_module.h"
+#include "../score.h"
+#include "../synth.h"
+
+namespace album {
+
+struct Track {
+    std::string title;
+    std::string file;      // name inside assets/music
+    it::Module (*compose)();
+};
+
+// The eight tracks in playing order.
+const std::vector<Track>& tracks();
+
+it::Module firstLight();
+it::Module glassHarbour();
+it::Module copperSkies();
+it::Module midnightCircuit();
+it::Module lanternsAdrift();
+it::Module tidewaterEngine();
+it::Module velvetComet();
+it::Module longWayHome();
+
+// A drum kit's sounds; each song tunes its own.
+struct KitSounds {
+    synth::KickSpec kick;
+    synth::SnareSpec snare;
+    synth::MetalSpec metal;
+    synth::TomSpec tom;
+    bool clap = false;
+    synth::ClapSpec clapSpec;
+    int level = 64;           // sample global volume of the drums
+    int cymbalLevel = 40;     // sample global volume of the metal loop
+};
+
+// Adds the kit's instruments and returns the kit: k/K kick (accented), s/S snare, g ghost snare,
+// c clap (when the kit has one), h/H closed hat, o open hat, r ride, C crash, t/m/f high, mid
+// and floor tom.
+score::Kit addKit(score::Song& song, const KitSounds& sounds);
+
+// A pitched instrument: `sound` shaped by `shape`, at sample global volume `level`. The
+// note-off action lets a released note ring under the next one when `overlap` is set.
+int addVoice(score::Song& song, const std::string& name, synth::SampleSet sound, const score::Shape& shape,
+             int level, bool overlap = false);
+
+}  // namespace album

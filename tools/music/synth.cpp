@@ -1,0 +1,415 @@
+#include "synth.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <numbers>
+#include <stdexcept>
+
+namespace synth {
+namespace {
+
+constexpr double pi = std::numbers::pi;
+constexpr double topHz = 19000;   // highest harmonic a tonal sample may hold at its top note
+
+// xorshift32: the same noise on every machine.
+class Noise {
+public:
+    explicit Noise(unsigned seed) : state_(seed * 2654435761u + 0x9E3779B9u) {
+        if (state_ == 0) state_ = 1;
+    }
+    double next() {  // uniform in [-1, 1)
+        state_ ^= state_ << 13;
+        state_ ^= state_ >> 17;
+        state_ ^= state_ << 5;
+        return static_cast<double>(state_) / 2147483648.0 - 1.0;
+    }
+
+private:
+    std::uint32_t state_;
+};
+
+// Fourier coefficient (cosine, sine) of harmonic k of a wave with peak level about 1.
+std::complex<double> harmonic(Wave wave, int k) {
+    const double dk = k;
+    auto pulse = [&](double duty) {
+        return std::complex<double>(std::sin(2 * pi * dk * duty) / (pi * dk),
+                                    (1 - std::cos(2 * pi * dk * duty)) / (pi * dk)) * 2.0;
+    };
+    switch (wave) {
+    case Wave::Sine:
+        return {0, k == 1 ? 1.0 : 0.0};
+    case Wave::Triangle:
+        return {0, k % 2 ? 8 / (pi * pi * dk * dk) * ((k / 2) % 2 ? -1 : 1) : 0.0};
+    case Wave::Saw:
+        return {0, 2 / (pi * dk)};
+    case Wave::Square:
+        return pulse(0.5);
+    case Wave::Pulse25:
+        return pulse(0.25);
+    case Wave::Pulse12:
+        return pulse(0.125);
+    case Wave::Organ: {
+        static constexpr double bars[] = {0, 1.0, 0.55, 0.4, 0.25, 0, 0.14, 0, 0.1};
+        return {0, k < 9 ? bars[k] : 0.0};
+    }
+    case Wave::Hollow:  // odd harmonics with a soft fall: between a triangle and a square
+        return {0, k % 2 ? 1.0 / std::pow(dk, 1.5) : 0.0};
+    }
+    return {};
+}
+
+double rolloff(double brightness, int k) {
+    if (brightness <= 0) return 1.0;
+    const double r = k / brightness;
+    return 1.0 / std::sqrt(1.0 + r * r * r * r);
+}
+
+int nextPowerOfTwo(int n) {
+    int p = 1;
+    while (p < n) p *= 2;
+    return p;
+}
+
+// Converts to 16-bit with the peak at `peak` of full scale.
+std::vector<std::int16_t> toPcm(const std::vector<double>& x, double peak = 0.95) {
+    double m = 0;
+    for (double v : x) m = std::max(m, std::abs(v));
+    const double scale = m > 0 ? peak * 32767.0 / m : 0.0;
+    std::vector<std::int16_t> out(x.size());
+    for (size_t i = 0; i < x.size(); ++i)
+        out[i] = static_cast<std::int16_t>(std::lround(std::clamp(x[i] * scale, -32767.0, 32767.0)));
+    return out;
+}
+
+it::Sample loopedSample(const std::string& name, const std::vector<double>& data, size_t loopBegin,
+                        double c5Speed) {
+    it::Sample s;
+    s.name = name;
+    s.data = toPcm(data);
+    s.c5Speed = static_cast<std::uint32_t>(std::lround(c5Speed));
+    s.loop = true;
+    s.loopBegin = static_cast<std::uint32_t>(loopBegin);
+    s.loopEnd = static_cast<std::uint32_t>(data.size());
+    return s;
+}
+
+// One cycle of N frames holding harmonics 1..H of the wave.
+std::vector<double> cycle(Wave wave, int frames, int harmonics, double brightness) {
+    std::vector<double> x(static_cast<size_t>(frames), 0.0);
+    for (int k = 1; k <= harmonics; ++k) {
+        const auto c = harmonic(wave, k) * rolloff(brightness, k);
+        if (std::abs(c) == 0) continue;
+        for (int n = 0; n < frames; ++n) {
+            const double ph = 2 * pi * k * n / frames;
+            x[static_cast<size_t>(n)] += c.real() * std::cos(ph) + c.imag() * std::sin(ph);
+        }
+    }
+    return x;
+}
+
+// Octave bands over [low, high]; each with the harmonic count its top note allows.
+struct Band {
+    int low, high, harmonics;
+};
+std::vector<Band> bands(int low, int high, int maxHarmonics) {
+    if (low < 0 || high > 119 || low > high) throw std::invalid_argument("synth: note range out of order");
+    std::vector<Band> out;
+    for (int lo = low; lo <= high; lo += 12) {
+        const int hi = std::min(high, lo + 11);
+        // A little headroom above the top note for vibrato and slides.
+        const int h = std::clamp(static_cast<int>(topHz / (noteHz(hi) * 1.06)), 1, maxHarmonics);
+        if (!out.empty() && out.back().harmonics == h)
+            out.back().high = hi;
+        else
+            out.push_back({lo, hi, h});
+    }
+    return out;
+}
+
+void mapBand(SampleSet& set, const Band& b, int index, bool first, bool last) {
+    const int from = first ? 0 : b.low;
+    const int to = last ? 119 : b.high;
+    for (int n = from; n <= to; ++n) set.sampleForNote[static_cast<size_t>(n)] = index;
+}
+
+// Windowed-sinc low-pass (Blackman) with cutoff `cutoff` cycles per input frame, then every
+// `factor`-th frame. Frames outside the input count as 0.
+std::vector<double> lowpassDecimate(const std::vector<double>& x, int factor, double cutoff) {
+    const int half = 12 * factor;
+    std::vector<double> h(static_cast<size_t>(2 * half + 1));
+    double sum = 0;
+    for (int i = -half; i <= half; ++i) {
+        const double sinc = i == 0 ? 2 * cutoff : std::sin(2 * pi * cutoff * i) / (pi * i);
+        const double w = 0.42 + 0.5 * std::cos(pi * i / half) + 0.08 * std::cos(2 * pi * i / half);
+        h[static_cast<size_t>(i + half)] = sinc * w;
+        sum += sinc * w;
+    }
+    for (double& v : h) v /= sum;
+    std::vector<double> y(x.size() / static_cast<size_t>(factor));
+    for (size_t n = 0; n < y.size(); ++n) {
+        const long centre = static_cast<long>(n) * factor;
+        double acc = 0;
+        for (int i = -half; i <= half; ++i) {
+            const long j = centre + i;
+            if (j >= 0 && j < static_cast<long>(x.size())) acc += h[static_cast<size_t>(i + half)] * x[static_cast<size_t>(j)];
+        }
+        y[n] = acc;
+    }
+    return y;
+}
+
+// One-pole filters, state carried across calls within one render.
+struct OnePole {
+    double a = 0, z = 0;
+    static OnePole lowpass(double hz, double rate) { return {1 - std::exp(-2 * pi * hz / rate), 0}; }
+    double low(double x) { return z += a * (x - z); }
+    double high(double x) { return x - low(x); }
+};
+
+// Finishes a one-shot: removes DC, ramps the first frames up from 0 and the last ones down.
+it::Sample oneShot(const std::string& name, std::vector<double> x, int rate) {
+    OnePole dc = OnePole::lowpass(12, rate);
+    for (double& v : x) v = dc.high(v);
+    const size_t n = x.size();
+    const size_t rampIn = std::max<size_t>(2, static_cast<size_t>(rate / 2000));
+    const size_t rampOut = n / 6;
+    for (size_t i = 0; i < rampIn && i < n; ++i) x[i] *= static_cast<double>(i) / rampIn;
+    for (size_t i = 0; i < rampOut; ++i) {
+        const double g = 0.5 - 0.5 * std::cos(pi * static_cast<double>(i) / rampOut);
+        x[n - 1 - i] *= g;
+    }
+    x.back() = 0;
+    it::Sample s;
+    s.name = name;
+    s.data = toPcm(x);
+    s.c5Speed = static_cast<std::uint32_t>(rate);
+    return s;
+}
+
+// Renders a one-shot at four times its rate and brings it down band-limited.
+template <typename Voice>
+std::vector<double> renderOversampled(double seconds, int rate, Voice voice) {
+    constexpr int factor = 4;
+    const double hiRate = static_cast<double>(rate) * factor;
+    const size_t frames = static_cast<size_t>(seconds * hiRate);
+    std::vector<double> x(frames);
+    for (size_t i = 0; i < frames; ++i) x[i] = voice(static_cast<double>(i) / hiRate, hiRate);
+    return lowpassDecimate(x, factor, 0.45 / factor);
+}
+
+void fft(std::vector<std::complex<double>>& a, bool inverse) {
+    const size_t n = a.size();
+    for (size_t i = 1, j = 0; i < n; ++i) {
+        size_t bit = n >> 1;
+        for (; j & bit; bit >>= 1) j ^= bit;
+        j ^= bit;
+        if (i < j) std::swap(a[i], a[j]);
+    }
+    for (size_t len = 2; len <= n; len <<= 1) {
+        const double ang = 2 * pi / static_cast<double>(len) * (inverse ? 1 : -1);
+        const std::complex<double> wl(std::cos(ang), std::sin(ang));
+        for (size_t i = 0; i < n; i += len) {
+            std::complex<double> w(1);
+            for (size_t k = 0; k < len / 2; ++k) {
+                const auto u = a[i + k];
+                const auto v = a[i + k + len / 2] * w;
+                a[i + k] = u + v;
+                a[i + k + len / 2] = u - v;
+                w *= wl;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+double noteHz(int note) { return middleC * std::pow(2.0, (note - 60) / 12.0); }
+
+SampleSet single(it::Sample sample) {
+    SampleSet set;
+    set.samples.push_back(std::move(sample));
+    set.sampleForNote.fill(0);
+    return set;
+}
+
+SampleSet tone(const std::string& name, const ToneSpec& spec) {
+    SampleSet set;
+    const auto list = bands(spec.lowNote, spec.highNote, spec.maxHarmonics);
+    for (size_t i = 0; i < list.size(); ++i) {
+        const Band& b = list[i];
+        const int frames = nextPowerOfTwo(std::max(32, 4 * b.harmonics));
+        auto x = cycle(spec.wave, frames, b.harmonics, spec.brightness);
+        set.samples.push_back(loopedSample(name + " " + std::to_string(i + 1), x, 0, frames * middleC));
+        mapBand(set, b, static_cast<int>(i), i == 0, i + 1 == list.size());
+    }
+    return set;
+}
+
+SampleSet pad(const std::string& name, const PadSpec& spec) {
+    if (spec.voices != 1 && spec.voices != 3 && spec.voices != 5) throw std::invalid_argument("synth: pad voices must be 1, 3 or 5");
+    const int period = nextPowerOfTwo(std::max(16, 3 * spec.harmonics));
+    const int frames = period * spec.cyclesPerLoop;
+    static constexpr int offsets[] = {0, -1, 1, -2, 2};
+    static constexpr double levels[] = {1.0, 0.8, 0.8, 0.55, 0.55};
+    std::vector<double> x(static_cast<size_t>(frames), 0.0);
+    Noise phases(7);
+    for (int v = 0; v < spec.voices; ++v) {
+        const int cycles = spec.cyclesPerLoop + offsets[v];
+        for (int k = 1; k <= spec.harmonics; ++k) {
+            const auto c = harmonic(spec.wave, k) * rolloff(spec.brightness, k) * levels[v];
+            if (std::abs(c) == 0) continue;
+            const double shift = v == 0 ? 0.0 : pi * phases.next();
+            for (int n = 0; n < frames; ++n) {
+                const double ph = 2 * pi * static_cast<double>(k) * cycles * n / frames + shift;
+                x[static_cast<size_t>(n)] += c.real() * std::cos(ph) + c.imag() * std::sin(ph);
+            }
+        }
+    }
+    SampleSet set;
+    set.samples.push_back(loopedSample(name, x, 0, period * middleC));
+    set.sampleForNote.fill(0);
+    return set;
+}
+
+SampleSet fm(const std::string& name, const FmSpec& spec) {
+    SampleSet set;
+    const int loopCycles = spec.modulatorDenominator;
+    const double modRatio = static_cast<double>(spec.modulatorNumerator) / spec.modulatorDenominator;
+    // Sidebands reach about (index + 2) modulator steps above the carrier.
+    const double reach = spec.carrierRatio + (std::max(spec.index, spec.attackIndex) + 2) * modRatio;
+    const int maxHarmonics = std::max(4, static_cast<int>(std::ceil(reach)));
+    const auto list = bands(spec.lowNote, spec.highNote, maxHarmonics);
+    constexpr int over = 8;
+    for (size_t i = 0; i < list.size(); ++i) {
+        const Band& b = list[i];
+        const int period = nextPowerOfTwo(std::max(32, 3 * b.harmonics));
+        const double bandHz = noteHz((b.low + b.high) / 2);
+        const int attackCycles = spec.attackSeconds > 0
+                                     ? loopCycles * static_cast<int>(std::ceil(spec.attackSeconds * bandHz / loopCycles))
+                                     : 0;
+        // Enough constant cycles before the loop that the filter sees only the steady tone there.
+        const int settle = spec.attackSeconds > 0 ? loopCycles * 2 : 0;
+        const int total = attackCycles + settle + 3 * loopCycles;
+        const int hiPeriod = period * over;
+        std::vector<double> hi(static_cast<size_t>(total) * hiPeriod);
+        const double fallCycles = attackCycles;
+        for (size_t n = 0; n < hi.size(); ++n) {
+            const double t = static_cast<double>(n) / hiPeriod;  // in carrier-base cycles
+            double index = spec.index;
+            if (fallCycles > 0 && t < fallCycles) {
+                const double f = 1 - t / fallCycles;
+                index += (spec.attackIndex - spec.index) * f * f;
+            }
+            hi[n] = std::sin(2 * pi * spec.carrierRatio * t + index * std::sin(2 * pi * modRatio * t));
+        }
+        const auto lo = lowpassDecimate(hi, over, (b.harmonics + 0.5) / hiPeriod);
+        const size_t loopBegin = static_cast<size_t>(attackCycles + settle + loopCycles) * period;
+        const size_t loopEnd = loopBegin + static_cast<size_t>(loopCycles) * period;
+        std::vector<double> data;
+        if (attackCycles > 0) {
+            // The attack runs straight into the steady loop, whose copy starts where it ends.
+            data.assign(lo.begin(), lo.begin() + static_cast<long>(loopEnd));
+            set.samples.push_back(loopedSample(name + " " + std::to_string(i + 1), data, loopBegin, period * middleC));
+        } else {
+            data.assign(lo.begin() + static_cast<long>(loopBegin), lo.begin() + static_cast<long>(loopEnd));
+            set.samples.push_back(loopedSample(name + " " + std::to_string(i + 1), data, 0, period * middleC));
+        }
+        mapBand(set, b, static_cast<int>(i), i == 0, i + 1 == list.size());
+    }
+    return set;
+}
+
+it::Sample kick(const std::string& name, const KickSpec& spec) {
+    Noise noise(11);
+    double phase = 0;
+    OnePole clickFilter = OnePole::lowpass(3000, spec.rate * 4.0);
+    auto x = renderOversampled(spec.seconds, spec.rate, [&](double t, double rate) {
+        const double hz = spec.endHz + (spec.startHz - spec.endHz) * std::exp(-t / spec.sweepSeconds);
+        phase += 2 * pi * hz / rate;
+        const double body = std::sin(phase) * std::exp(-t / spec.decaySeconds);
+        const double click = clickFilter.low(noise.next()) * spec.click * std::exp(-t / 0.004);
+        return std::tanh(spec.drive * (body + click)) / std::tanh(spec.drive);
+    });
+    return oneShot(name, std::move(x), spec.rate);
+}
+
+it::Sample snare(const std::string& name, const SnareSpec& spec) {
+    Noise noise(23);
+    const double hiRate = spec.rate * 4.0;
+    OnePole hp = OnePole::lowpass(spec.noiseHighpassHz, hiRate);
+    OnePole lp = OnePole::lowpass(spec.noiseLowpassHz, hiRate);
+    double p1 = 0, p2 = 0;
+    auto x = renderOversampled(spec.seconds, spec.rate, [&](double t, double rate) {
+        const double bend = 1 + 0.5 * std::exp(-t / 0.01);
+        p1 += 2 * pi * spec.lowHz * bend / rate;
+        p2 += 2 * pi * spec.highHz * bend / rate;
+        const double body = (std::sin(p1) + 0.6 * std::sin(p2)) * std::exp(-t / spec.toneSeconds);
+        const double n = lp.low(hp.high(noise.next())) * spec.noiseLevel * 2.2 * std::exp(-t / spec.noiseSeconds);
+        return std::tanh(1.3 * (0.7 * body + n));
+    });
+    return oneShot(name, std::move(x), spec.rate);
+}
+
+it::Sample clap(const std::string& name, const ClapSpec& spec) {
+    Noise noise(31);
+    const double hiRate = spec.rate * 4.0;
+    OnePole hp = OnePole::lowpass(spec.centreHz * 0.6, hiRate);
+    OnePole lp = OnePole::lowpass(spec.centreHz * 2.2, hiRate);
+    auto x = renderOversampled(spec.seconds, spec.rate, [&](double t, double) {
+        double env = 0;
+        for (double start : {0.0, 0.011, 0.023})
+            if (t >= start) env = std::max(env, std::exp(-(t - start) / 0.0045));
+        if (t >= 0.031) env = std::max(env, 0.85 * std::exp(-(t - 0.031) / spec.tailSeconds));
+        return lp.low(hp.high(noise.next())) * env;
+    });
+    return oneShot(name, std::move(x), spec.rate);
+}
+
+it::Sample tom(const std::string& name, const TomSpec& spec) {
+    Noise noise(43);
+    double phase = 0;
+    auto x = renderOversampled(spec.seconds, spec.rate, [&](double t, double rate) {
+        const double hz = spec.hz * (1 + (spec.bendRatio - 1) * std::exp(-t / 0.03));
+        phase += 2 * pi * hz / rate;
+        const double body = (std::sin(phase) + 0.25 * std::sin(2 * phase)) * std::exp(-t / spec.decaySeconds);
+        const double skin = noise.next() * 0.25 * std::exp(-t / 0.012);
+        return std::tanh(1.4 * (body + skin));
+    });
+    return oneShot(name, std::move(x), spec.rate);
+}
+
+it::Sample metal(const std::string& name, const MetalSpec& spec) {
+    constexpr double rate = 44100;
+    const size_t n = static_cast<size_t>(nextPowerOfTwo(spec.frames));
+    const double binHz = rate / static_cast<double>(n);
+    std::vector<std::complex<double>> bins(n);
+    Noise noise(spec.seed);
+    for (size_t k = 1; k < n / 2; ++k) {
+        const double hz = static_cast<double>(k) * binHz;
+        const double rise = std::pow(hz / spec.lowHz, 4);
+        const double fall = std::pow(hz / spec.highHz, 6);
+        const double mag = rise / (1 + rise) / (1 + fall);
+        const double ph = pi * noise.next();
+        bins[k] = std::polar(mag, ph);
+    }
+    // Inharmonic square partials (odd harmonics), each rounded onto the loop's bin grid.
+    static constexpr double partials[] = {205.3, 304.4, 369.6, 522.7, 540.0, 800.0};
+    for (double f : partials) {
+        for (int h = 1; h < 60; h += 2) {
+            const double hz = f * h;
+            if (hz > 18000) break;
+            const double rise = std::pow(hz / spec.lowHz, 4);
+            const double weight = rise / (1 + rise) * spec.metallic * 6.0 / h;
+            const auto k = static_cast<size_t>(std::lround(hz / binHz));
+            bins[k] += std::polar(weight, pi * noise.next());
+        }
+    }
+    for (size_t k = 1; k < n / 2; ++k) bins[n - k] = std::conj(bins[k]);
+    fft(bins, true);
+    std::vector<double> x(n);
+    for (size_t i = 0; i < n; ++i) x[i] = bins[i].real();
+    return loopedSample(name, x, 0, rate);
+}
+
+}  // namespace synth

@@ -1,0 +1,116 @@
+#pragma once
+// The instrument synthesiser: renders Orvanta's sounds into module samples.
+//
+// Every result is deterministic (own noise generator, fixed seeds). Looped sounds hold a whole
+// number of cycles, so their loops are seamless; one-shots start at 0, fade to 0 at their end
+// and carry no DC. Tonal sounds are band-limited: one sample per octave band, each holding only
+// the harmonics that stay below ~19 kHz at the band's highest note, mapped through the
+// instrument's keyboard table.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "it_module.h"
+
+namespace synth {
+
+constexpr double middleC = 261.6255653005986;  // Hz of C-5, note 60
+
+double noteHz(int note);
+
+// Samples and the keyboard table that plays them: sampleForNote[n] indexes `samples`.
+struct SampleSet {
+    std::vector<it::Sample> samples;
+    std::array<int, 120> sampleForNote{};
+};
+
+enum class Wave { Sine, Triangle, Saw, Square, Pulse25, Pulse12, Organ, Hollow };
+
+struct ToneSpec {
+    Wave wave = Wave::Saw;
+    int maxHarmonics = 48;     // cap on the harmonics of any band
+    double brightness = 0;     // harmonic where a gentle roll-off begins; 0 none
+    int lowNote = 36;          // range the instrument is played in
+    int highNote = 84;
+};
+// A single-cycle looped wave, one band-limited sample per octave band.
+SampleSet tone(const std::string& name, const ToneSpec& spec);
+
+struct PadSpec {
+    Wave wave = Wave::Saw;
+    int harmonics = 10;
+    int voices = 3;            // detuned copies: 1, 3 or 5
+    int cyclesPerLoop = 96;    // centre voice cycles in the loop; the others differ by 1 or 2
+    double brightness = 0;
+};
+// A looped chorus of detuned waves: one sample, a whole number of cycles of every voice.
+SampleSet pad(const std::string& name, const PadSpec& spec);
+
+struct FmSpec {
+    int carrierRatio = 1;
+    int modulatorNumerator = 1;    // modulator frequency = numerator / denominator x carrier base
+    int modulatorDenominator = 1;
+    double index = 1.0;            // modulation index held in the loop
+    double attackIndex = 0;        // index at the note's start, falling to `index`
+    double attackSeconds = 0;      // length of that fall; 0 means no attack portion
+    int lowNote = 60;
+    int highNote = 96;
+};
+// Two-operator FM: an optional rendered attack followed by a loop of the steady tone.
+SampleSet fm(const std::string& name, const FmSpec& spec);
+
+struct KickSpec {
+    double startHz = 180, endHz = 48;
+    double sweepSeconds = 0.045;   // time constant of the pitch fall
+    double decaySeconds = 0.18;    // time constant of the body
+    double seconds = 0.42;
+    double click = 0.35;           // level of the attack click
+    double drive = 1.6;            // soft saturation
+    int rate = 11025;
+};
+it::Sample kick(const std::string& name, const KickSpec& spec);
+
+struct SnareSpec {
+    double lowHz = 185, highHz = 330;
+    double toneSeconds = 0.05;
+    double noiseSeconds = 0.09;
+    double noiseLevel = 0.75;
+    double noiseHighpassHz = 900;
+    double noiseLowpassHz = 9000;
+    double seconds = 0.26;
+    int rate = 22050;
+};
+it::Sample snare(const std::string& name, const SnareSpec& spec);
+
+struct ClapSpec {
+    double centreHz = 1300;
+    double tailSeconds = 0.07;
+    double seconds = 0.24;
+    int rate = 22050;
+};
+it::Sample clap(const std::string& name, const ClapSpec& spec);
+
+struct TomSpec {
+    double hz = 110;
+    double bendRatio = 1.6;
+    double decaySeconds = 0.16;
+    double seconds = 0.38;
+    int rate = 11025;
+};
+it::Sample tom(const std::string& name, const TomSpec& spec);
+
+struct MetalSpec {
+    double lowHz = 5500;        // where the noise rises to full level
+    double highHz = 16000;      // where it falls off again
+    double metallic = 0.45;     // level of the inharmonic square partials
+    int frames = 4096;          // loop length at 44100 Hz
+    unsigned seed = 1;
+};
+// A seamless loop of metallic noise for hats, rides and crashes (shaped by envelopes).
+it::Sample metal(const std::string& name, const MetalSpec& spec);
+
+// A sample set holding one sample mapped to every note.
+SampleSet single(it::Sample sample);
+
+}  // namespace synth
