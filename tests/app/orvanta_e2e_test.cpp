@@ -29,6 +29,9 @@ constexpr int playPauseX = 25;
 constexpr int previousX = 65;
 constexpr int nextX = 105;
 
+constexpr int playSymbol = 0;
+constexpr int pauseSymbol = 1;
+
 std::vector<float> trackReference(int track, double startSeconds, double seconds) {
     ByteBuffer module;
     if (!loadResource(102 + static_cast<unsigned>(track), "IT", module)) return {};
@@ -44,7 +47,7 @@ double trackSeconds(int track) {
 // What the screen shows, as the tests name it.
 struct Seen {
     int title = -1;        // index of the title image shown
-    bool pauseSymbol = false;
+    int playPause = -1;    // the play/pause button shows: playSymbol, pauseSymbol or neither (-1)
     int knob = -1;         // left edge of the volume knob
     int fill = -1;         // width of the progress fill
 };
@@ -58,7 +61,7 @@ public:
     Seen look(const ScreenImage& screen) const {
         std::vector<const RgbaImage*> titleCandidates;
         for (const RgbaImage& t : titles) titleCandidates.push_back(&t);
-        return {closestImage(screen, 0, 335, titleCandidates), closestImage(screen, 10, 10, {&play, &pause}) == 1,
+        return {closestImage(screen, 0, 335, titleCandidates), closestImage(screen, 10, 10, {&play, &pause}),
                 knobLeftEdge(screen), progressFillWidth(screen)};
     }
 
@@ -126,10 +129,10 @@ TEST_F(OrvantaOnDesktop, StartsCentredShowingAndPlayingTheFirstTrack) {
     EXPECT_EQ(w.x, screenCentreX);
     EXPECT_EQ(w.y, screenCentreY);
 
-    const Seen seen = waitToSee([](const Seen& s) { return s.title == 0 && s.pauseSymbol; });
+    const Seen seen = waitToSee([](const Seen& s) { return s.title == 0 && s.playPause == pauseSymbol; });
     const auto firstFrame = std::chrono::steady_clock::now();
     EXPECT_EQ(seen.title, 0);
-    EXPECT_TRUE(seen.pauseSymbol);
+    EXPECT_EQ(seen.playPause, pauseSymbol);
     EXPECT_EQ(seen.knob, 200) << "volume 0.5 puts the knob at x 200";
 
     // The first track from its start, at half gain, within two seconds of the output opening.
@@ -189,7 +192,7 @@ TEST_F(OrvantaOnDesktop, ButtonsStepTracksPauseAndResume) {
 
     // Pause: the play symbol and silence.
     ASSERT_TRUE(run->click(playPauseX, buttonRowY));
-    EXPECT_FALSE(waitToSee([](const Seen& s) { return !s.pauseSymbol; }).pauseSymbol);
+    EXPECT_EQ(waitToSee([](const Seen& s) { return s.playPause == playSymbol; }).playPause, playSymbol);
     const std::size_t paused = run->capturedFrames();
     waitForAudio(paused, 2.0);
     StereoCapture quiet = run->capture();
@@ -202,7 +205,7 @@ TEST_F(OrvantaOnDesktop, ButtonsStepTracksPauseAndResume) {
     // Resume: the pause symbol again and the track going on from where it stood.
     const std::size_t resumed = run->capturedFrames();
     ASSERT_TRUE(run->click(playPauseX, buttonRowY));
-    EXPECT_TRUE(waitToSee([](const Seen& s) { return s.pauseSymbol; }).pauseSymbol);
+    EXPECT_EQ(waitToSee([](const Seen& s) { return s.playPause == pauseSymbol; }).playPause, pauseSymbol);
     waitForAudio(resumed, 2.0);
     const auto sound = monoOf(run->capture());
     const std::size_t probe = resumed + static_cast<std::size_t>(rate);
@@ -318,9 +321,9 @@ TEST_F(OrvantaOnDesktop, WithoutAnAudioDeviceItSaysSoOnceAndRunsSilently) {
     ASSERT_TRUE(desktop.xdotool({"key", "--window", std::to_string(box->id), "Return"}));
     ASSERT_TRUE(run->waitForMainWindow(20s));
 
-    const Seen seen = waitToSee([](const Seen& s) { return s.title == 0 && s.pauseSymbol; });
+    const Seen seen = waitToSee([](const Seen& s) { return s.title == 0 && s.playPause == pauseSymbol; });
     EXPECT_EQ(seen.title, 0);
-    EXPECT_TRUE(seen.pauseSymbol);
+    EXPECT_EQ(seen.playPause, pauseSymbol);
     ASSERT_TRUE(run->key("2"));
     EXPECT_EQ(waitToSee([](const Seen& s) { return s.title == 1; }).title, 1);
     waitMilliseconds(2000);

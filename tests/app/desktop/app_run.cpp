@@ -133,7 +133,7 @@ int closestImage(const ScreenImage& screen, int x, int y, const std::vector<cons
             best = static_cast<int>(i);
         }
     }
-    return best;
+    return bestDifference < 255.0 / 6 ? best : -1;
 }
 
 int knobLeftEdge(const ScreenImage& screen) {

@@ -59,7 +59,8 @@ double opaqueDifference(const ScreenImage& screen, int x, int y, const RgbaImage
 // The embedded PNG `id` of the test executable, decoded.
 RgbaImage embeddedImage(unsigned id);
 
-// The index in `candidates` of the image that the screen at (x, y) resembles most.
+// The index in `candidates` of the image that the screen at (x, y) shows: the one it resembles
+// most, provided their opaque pixels differ by less than a sixth of the range; -1 for none.
 int closestImage(const ScreenImage& screen, int x, int y, const std::vector<const RgbaImage*>& candidates);
 
 // The left edge of the volume knob: the first column from x 150 on whose two pixels are white
