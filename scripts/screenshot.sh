@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Takes the README's screenshot (docs/screenshot.png) from the real program: builds it, runs it on
-# a private Xvfb display with openbox and no sound, lets the music play for a moment with the
+# a private Xvfb display with openbox and no sound, lets the music play for eight seconds with the
 # pointer away from the window, and grabs the window's 400 x 400 pixels.
 # Usage: scripts/screenshot.sh [output.png]
 set -euo pipefail
@@ -29,7 +29,7 @@ export DISPLAY=:$(head -n1 "$work/display")
 
 timeout 120 openbox --sm-disable >/dev/null 2>&1 &
 pids+=($!)
-SDL_AUDIODRIVER=dummy timeout 120 "$root/build/app/orvanta" 2>"$work/stderr" &
+SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null timeout 120 "$root/build/app/orvanta" 2>"$work/stderr" &
 pids+=($!)
 
 # The client window's line reads: 0x… "Orvanta": ("orvanta" "orvanta")  400x400+0+0  +X+Y
@@ -42,7 +42,7 @@ done
 [[ -n $geometry ]] || { echo "screenshot: the window did not appear" >&2; cat "$work/stderr" >&2; exit 1; }
 
 timeout 10 xdotool mousemove 0 0
-sleep 3
+sleep 8
 mkdir -p "$(dirname "$out")"
 timeout 30 import -window root -crop "$geometry" +repage "$out"
 echo "screenshot: $out ($geometry)"
