@@ -103,6 +103,7 @@ int runApp() {
     // Without a display there is no window to be had: the same report as a failed creation.
     if (!platform::initVideo()) {
         platform::showMessageBox("Could not create window", "Error");
+        platform::quitPlatform();
         return 0;
     }
     platform::inhibitScreenSaver();
@@ -113,6 +114,7 @@ int runApp() {
     if (!createMainWindow(bounds.x + centredOrigin(bounds.width), bounds.y + centredOrigin(bounds.height))) {
         platform::showMessageBox("Could not create window", "Error");
         platform::quitVideo();
+        platform::quitPlatform();
         return 0;
     }
     appRunning = true;
@@ -135,5 +137,6 @@ int runApp() {
     platform::destroyWindow(appWindow);
     appWindow = nullptr;
     platform::quitVideo();
+    platform::quitPlatform();
     return 0;
 }

@@ -14,6 +14,9 @@ using GlContextHandle = void*;
 bool initVideo();
 // Stops what initVideo started.
 void quitVideo();
+// Releases whatever SDL still holds for the process (its D-Bus connection, its timers); the
+// program's last platform call.
+void quitPlatform();
 
 // The usable bounds of the primary display: what a full-screen window may cover.
 struct DisplayBounds {
