@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,9 @@ const ImageCase images[] = {
     {"icon/hicolor/256x256/apps/orvanta.png", 256, 256},
 };
 
+// Test listings name the file, not the case's bytes.
+void PrintTo(const ImageCase& c, std::ostream* out) { *out << c.path; }
+
 class ImageFormat : public ::testing::TestWithParam<ImageCase> {};
 
 TEST_P(ImageFormat, IsRgba8NotInterlacedAtItsSize) {
@@ -127,6 +131,8 @@ struct BoundsCase {
     const char* path;
     int x0, y0, x1, y1;  // inclusive
 };
+
+void PrintTo(const BoundsCase& c, std::ostream* out) { *out << c.path; }
 
 class DrawnWithinBounds : public ::testing::TestWithParam<BoundsCase> {};
 
