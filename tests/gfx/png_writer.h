@@ -32,7 +32,7 @@ Bytes noiseBytes(std::size_t count, std::uint32_t seed);
 // 50-pixel checkerboard, alpha falls with x. `channels` 3 leaves alpha out.
 Bytes testPattern(std::uint32_t width, std::uint32_t height, int channels);
 
-// Aborts the test program when libpng refuses the spec.
+// Aborts the test program when libpng refuses the image description.
 Bytes encodePng(const PngSpec& spec);
 
 // The eight signature bytes followed by the chunks, each with its length and CRC.
