@@ -2,8 +2,9 @@
 // The module engine: what the track player needs of an audio library, and no more. The real
 // engine (libopenmpt decoding, SDL2 output) and the tests' recording fake both implement it.
 //
-// Thread contract: every operation is called on the main thread. The real engine renders on
-// SDL's audio thread (or its own silent clock's) and shares state with it only under one lock.
+// Thread contract: every operation is called on the main thread. The real engine decodes on a
+// thread of its own, mixes on SDL's audio thread (or its own silent clock's) and shares state
+// between them only under one lock.
 #include <cstddef>
 #include <cstdint>
 #include <memory>

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <map>
 #include <ostream>
 #include <string>
@@ -40,29 +39,38 @@ float approach(float value, float target, float step) {
 
 }  // namespace
 
+// How often the decoder tops up look-aheads while anything plays: a small part of their depth.
+constexpr std::chrono::milliseconds decodePeriod{10};
+// The most the decoder runs a module outside the lock at a time, so that the main thread never
+// waits long for it to let go.
+constexpr std::size_t decodeChunk = 1024;
+
 struct ModuleMixer::Voice {
     MusicHandle handle = 0;
     std::ostream log{nullptr};  // libopenmpt reports into it, and it discards everything
-    // Decoded on the output thread while attached and not `busy`; on the main thread otherwise.
+    // Run by the decoder thread while attached, unless `busy`; by the main thread otherwise.
     std::unique_ptr<openmpt::module> module;
     std::uint64_t length = 0;  // frames; fixed at load
 
-    // The look-ahead: `aheadCount` decoded frames from `aheadStart`, not yet mixed. Owned like
-    // `module`.
+    // The look-ahead, a ring of `depthFrames`: `aheadCount` decoded frames from `aheadStart`,
+    // not yet mixed. Its indices and `decodeEnded` change under the lock, or on the main thread
+    // while it owns the module. The frames after the look-ahead belong to whoever runs the
+    // module, who writes them outside the lock and then counts them in.
     std::vector<float> ahead;
     std::size_t aheadStart = 0;
     std::size_t aheadCount = 0;
     bool decodeEnded = false;
 
     // Under the lock.
-    bool busy = false;      // the main thread is seeking: the output thread leaves the module be
+    bool busy = false;      // the main thread is seeking: decoder and output leave the module be
+    bool starved = false;   // the decoder fell behind: silent until `resumeFrames` are decoded
     bool started = false;   // played at least once
     bool playing = false;
     bool ended = false;     // every frame has been mixed
     std::uint64_t endOutputFrame = 0;
     float volumeTarget = 1.0f;
     float volumeGain = 1.0f;
-    float entryGain = 1.0f;  // rises from 0 after a pause or a seek
+    float entryGain = 1.0f;  // rises from 0 after a pause, a seek or a starved spell
     std::uint64_t lastOutputEnd = 0;  // module frame after the last one mixed
     // After a load or a seek the position reads `jumpTarget` until the new frames are heard.
     bool jumpPending = true;
@@ -71,13 +79,34 @@ struct ModuleMixer::Voice {
     std::vector<HistoryEntry> history;
 };
 
+// Contiguous frames of a look-ahead.
+struct ModuleMixer::Span {
+    const float* data = nullptr;
+    std::size_t frames = 0;
+};
+
+struct ModuleMixer::Decoded {
+    std::size_t frames = 0;
+    bool ended = false;  // the module stopped short: it is decoded to its end
+};
+
 ModuleMixer::ModuleMixer(int rate)
     : sampleRate(rate),
       rampFrames(static_cast<std::size_t>(std::max(32, rate / 172))),
       levelFrames(static_cast<std::size_t>(rate / 50)),
-      tail(rampFrames * 2, 0.0f) {}
+      depthFrames(static_cast<std::size_t>(std::max(rate / 5, 16 * static_cast<int>(blockFrames)))),
+      resumeFrames(depthFrames / 4),
+      tail(rampFrames * 2, 0.0f),
+      decoder([this] { decodeLoop(); }) {}
 
-ModuleMixer::~ModuleMixer() = default;
+ModuleMixer::~ModuleMixer() {
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        quitting = true;
+    }
+    wakeDecoder.notify_one();
+    decoder.join();
+}
 
 ModuleMixer::Voice* ModuleMixer::find(MusicHandle music) const {
     for (const auto& v : voices)
@@ -142,33 +171,49 @@ void ModuleMixer::recordIdle(Voice& v) noexcept {
 }
 
 void ModuleMixer::renderVoice(Voice& v, std::size_t frames) noexcept {
-    if (!v.decodeEnded && v.aheadCount < frames + rampFrames) refill(v);
+    if (v.starved) {
+        if (v.aheadCount < resumeFrames && !v.decodeEnded) return recordIdle(v);
+        v.starved = false;  // `entryGain` is 0: the voice fades back in
+    }
+    if (!v.decodeEnded && v.aheadCount < frames + rampFrames) {
+        // The decoder is late. What was about to play fades out, and the voice holds its place.
+        fadeIntoTail(v);
+        v.starved = true;
+        v.entryGain = 0.0f;
+        return recordIdle(v);
+    }
     const std::size_t n = std::min(frames, v.aheadCount);
     HistoryEntry& e = entryFor(v.history, outputFrame / blockFrames, v.lastOutputEnd);
     if (n > 0 && v.jumpPending && v.jumpOutputFrame == refused) v.jumpOutputFrame = outputFrame;
 
-    const float* src = v.ahead.data() + 2 * v.aheadStart;
-    for (std::size_t i = 0; i < n; ++i) {
-        e.peakLeft = std::max(e.peakLeft, std::fabs(src[2 * i]));
-        e.peakRight = std::max(e.peakRight, std::fabs(src[2 * i + 1]));
-    }
-    if (v.volumeGain == v.volumeTarget && v.entryGain >= 1.0f && !v.decodeEnded) {
-        const float gain = v.volumeGain;
-        for (std::size_t i = 0; i < 2 * n; ++i) mix[i] += src[i] * gain;
-    } else {
-        const float step = 1.0f / static_cast<float>(rampFrames);
-        for (std::size_t i = 0; i < n; ++i) {
-            v.volumeGain = approach(v.volumeGain, v.volumeTarget, step);
-            v.entryGain = std::min(1.0f, v.entryGain + step);
-            float gain = v.volumeGain * v.entryGain;
-            // The module's last frames fade out, so a song that stops mid-note does not click.
-            if (v.decodeEnded)
-                gain *= std::min(1.0f, static_cast<float>(v.aheadCount - i) / static_cast<float>(rampFrames));
-            mix[2 * i] += src[2 * i] * gain;
-            mix[2 * i + 1] += src[2 * i + 1] * gain;
+    const bool steady = v.volumeGain == v.volumeTarget && v.entryGain >= 1.0f && !v.decodeEnded;
+    const float step = 1.0f / static_cast<float>(rampFrames);
+    float* out = mix.data();
+    std::size_t i = 0;  // frames of the block mixed so far
+    for (const Span& span : aheadSpans(v, n)) {
+        const float* src = span.data;
+        for (std::size_t k = 0; k < span.frames; ++k) {
+            e.peakLeft = std::max(e.peakLeft, std::fabs(src[2 * k]));
+            e.peakRight = std::max(e.peakRight, std::fabs(src[2 * k + 1]));
         }
+        if (steady) {
+            const float gain = v.volumeGain;
+            for (std::size_t k = 0; k < 2 * span.frames; ++k) out[k] += src[k] * gain;
+        } else {
+            for (std::size_t k = 0; k < span.frames; ++k, ++i) {
+                v.volumeGain = approach(v.volumeGain, v.volumeTarget, step);
+                v.entryGain = std::min(1.0f, v.entryGain + step);
+                float gain = v.volumeGain * v.entryGain;
+                // The module's last frames fade out, so a song that stops mid-note does not click.
+                if (v.decodeEnded)
+                    gain *= std::min(1.0f, static_cast<float>(v.aheadCount - i) / static_cast<float>(rampFrames));
+                out[2 * k] += src[2 * k] * gain;
+                out[2 * k + 1] += src[2 * k + 1] * gain;
+            }
+        }
+        out += 2 * span.frames;
     }
-    v.aheadStart += n;
+    v.aheadStart = (v.aheadStart + n) % depthFrames;
     v.aheadCount -= n;
     v.lastOutputEnd += n;
     e.frames += static_cast<std::uint32_t>(n);
@@ -179,22 +224,92 @@ void ModuleMixer::renderVoice(Voice& v, std::size_t frames) noexcept {
     }
 }
 
-// Runs on whichever thread owns the voice's module: the output thread, or the main thread
-// before the voice is attached and while it is `busy`.
-void ModuleMixer::refill(Voice& v) noexcept {
-    if (v.aheadStart > 0) {
-        std::memmove(v.ahead.data(), v.ahead.data() + 2 * v.aheadStart, v.aheadCount * 2 * sizeof(float));
-        v.aheadStart = 0;
+// Under the lock: the first `frames` of the look-ahead, in at most two pieces.
+std::array<ModuleMixer::Span, 2> ModuleMixer::aheadSpans(const Voice& v, std::size_t frames) const noexcept {
+    const float* base = v.ahead.data();
+    const std::size_t first = std::min(frames, depthFrames - v.aheadStart);
+    return {Span{base + 2 * v.aheadStart, first}, Span{base, frames - first}};
+}
+
+// ---- decoder thread ----
+
+// Run by whoever owns the voice's module, outside the lock: decodes up to `frames` into the ring
+// from its frame `from`, past the look-ahead, and leaves counting them in to the caller.
+ModuleMixer::Decoded ModuleMixer::decode(Voice& v, std::size_t from, std::size_t frames) noexcept {
+    Decoded d;
+    while (d.frames < frames) {
+        const std::size_t at = (from + d.frames) % depthFrames;
+        const std::size_t want = std::min(frames - d.frames, depthFrames - at);
+        std::size_t got = 0;
+        try {
+            got = v.module->read_interleaved_stereo(sampleRate, want, v.ahead.data() + 2 * at);
+        } catch (...) {
+            got = 0;
+        }
+        d.frames += got;
+        if (got < want) {
+            d.ended = true;
+            break;
+        }
     }
-    const std::size_t want = v.ahead.size() / 2 - v.aheadCount;
-    std::size_t got = 0;
-    try {
-        got = v.module->read_interleaved_stereo(sampleRate, want, v.ahead.data() + 2 * v.aheadCount);
-    } catch (...) {
-        got = 0;
+    return d;
+}
+
+// Main thread, owning the module: the look-ahead starts afresh with enough frames to play at
+// once, before the decoder gets to it.
+void ModuleMixer::prefill(Voice& v) noexcept {
+    const Decoded d = decode(v, 0, depthFrames / 2);
+    v.aheadStart = 0;
+    v.aheadCount = d.frames;
+    v.decodeEnded = d.ended;
+}
+
+// Under the lock: the attached module with the emptiest look-ahead that has room for a block.
+ModuleMixer::Voice* ModuleMixer::nextToDecode() const noexcept {
+    Voice* best = nullptr;
+    for (Voice* v : active) {
+        if (v == nullptr || v->busy || v->decodeEnded || depthFrames - v->aheadCount < blockFrames) continue;
+        if (best == nullptr || v->aheadCount < best->aheadCount) best = v;
     }
-    v.aheadCount += got;
-    if (got < want) v.decodeEnded = true;
+    return best;
+}
+
+// Under the lock: some module is being mixed, so its look-ahead drains without telling anyone.
+bool ModuleMixer::anyConsuming() const noexcept {
+    if (!running) return false;
+    for (const Voice* v : active)
+        if (v != nullptr && v->playing && !v->ended && !v->busy && !v->decodeEnded) return true;
+    return false;
+}
+
+// The decoder thread. It tops up look-aheads a chunk at a time, holding the lock only to pick
+// a module and to count the new frames in, and sleeps while nothing plays.
+void ModuleMixer::decodeLoop() {
+    std::unique_lock<std::mutex> guard(lock);
+    while (!quitting) {
+        if (Voice* v = nextToDecode()) {
+            const std::size_t from = (v->aheadStart + v->aheadCount) % depthFrames;
+            const std::size_t frames = std::min(decodeChunk, depthFrames - v->aheadCount);
+            decoding = v;
+            guard.unlock();
+            const Decoded d = decode(*v, from, frames);
+            guard.lock();
+            v->aheadCount += d.frames;
+            v->decodeEnded = d.ended;
+            decoding = nullptr;
+            decoderDone.notify_all();
+        } else if (anyConsuming()) {
+            wakeDecoder.wait_for(guard, decodePeriod);
+        } else {
+            wakeDecoder.wait(guard);
+        }
+    }
+}
+
+// Main thread, under the lock (held by `guard`), with `v` detached or busy: returns once the
+// decoder is not running it, which is at most one chunk away.
+void ModuleMixer::releaseFromDecoder(std::unique_lock<std::mutex>& guard, const Voice& v) {
+    decoderDone.wait(guard, [&] { return decoding != &v; });
 }
 
 void ModuleMixer::addTail(std::size_t frames) noexcept {
@@ -209,23 +324,26 @@ void ModuleMixer::addTail(std::size_t frames) noexcept {
     tailCount -= n;
 }
 
-// ---- main thread ----
-
-// Under the lock: the next frames the voice would have played, faded out, go to the tail, so
-// that cutting the voice off leaves no step in the output.
-void ModuleMixer::fadeIntoTail(Voice& v) {
-    if (!running && masterGain == 0.0f) return;
+// Under the lock, on the output or the main thread: the next frames the voice would have
+// played, faded out, go to the tail, so that cutting the voice off leaves no step in the output.
+// A starved voice has faded out already.
+void ModuleMixer::fadeIntoTail(Voice& v) noexcept {
+    if ((!running && masterGain == 0.0f) || v.starved) return;
     const std::size_t n = std::min(v.aheadCount, rampFrames);
     const float gain = v.volumeGain * v.entryGain;
-    const float* src = v.ahead.data() + 2 * v.aheadStart;
-    for (std::size_t i = 0; i < n; ++i) {
-        const float fade = gain * static_cast<float>(n - i) / static_cast<float>(n + 1);
-        const std::size_t at = (tailRead + i) % rampFrames;
-        tail[2 * at] += src[2 * i] * fade;
-        tail[2 * at + 1] += src[2 * i + 1] * fade;
+    std::size_t i = 0;
+    for (const Span& span : aheadSpans(v, n)) {
+        for (std::size_t k = 0; k < span.frames; ++k, ++i) {
+            const float fade = gain * static_cast<float>(n - i) / static_cast<float>(n + 1);
+            const std::size_t at = (tailRead + i) % rampFrames;
+            tail[2 * at] += span.data[2 * k] * fade;
+            tail[2 * at + 1] += span.data[2 * k + 1] * fade;
+        }
     }
     tailCount = std::max(tailCount, n);
 }
+
+// ---- main thread ----
 
 MusicHandle ModuleMixer::load(const std::uint8_t* data, std::size_t size) {
     if (data == nullptr || size == 0 || voices.size() >= maxModules) return 0;
@@ -245,20 +363,20 @@ MusicHandle ModuleMixer::load(const std::uint8_t* data, std::size_t size) {
         // Without a finite length there is no byte position to show or seek to.
         if (!std::isfinite(seconds) || seconds < 0.0) return 0;
         v->length = static_cast<std::uint64_t>(std::llround(seconds * sampleRate));
-        v->ahead.assign((4 * rampFrames + blockFrames) * 2, 0.0f);
+        v->ahead.assign(depthFrames * 2, 0.0f);
         v->history.assign(historyBlocks, HistoryEntry{});
         voices.reserve(maxModules);
     } catch (...) {
         return 0;
     }
-    // Decoding the first frames here also lets libopenmpt set itself up off the output thread.
-    refill(*v);
+    prefill(*v);
 
     while (nextHandle == 0 || find(nextHandle) != nullptr) ++nextHandle;
     v->handle = nextHandle++;
     {
         std::lock_guard<std::mutex> guard(lock);
         *std::find(active.begin(), active.end(), nullptr) = v.get();
+        wakeDecoder.notify_one();
     }
     voices.push_back(std::move(v));
     return voices.back()->handle;
@@ -269,10 +387,11 @@ void ModuleMixer::unload(MusicHandle music) {
                                  [music](const auto& v) { return v->handle == music; });
     if (it == voices.end()) return;
     {
-        std::lock_guard<std::mutex> guard(lock);
+        std::unique_lock<std::mutex> guard(lock);
         Voice& v = **it;
         if (v.playing && !v.ended) fadeIntoTail(v);
         *std::find(active.begin(), active.end(), &v) = nullptr;
+        releaseFromDecoder(guard, v);
     }
     voices.erase(it);
 }
@@ -284,6 +403,7 @@ void ModuleMixer::unloadAll() {
 void ModuleMixer::setRunning(bool run) {
     std::lock_guard<std::mutex> guard(lock);
     running = run;
+    wakeDecoder.notify_one();
 }
 
 void ModuleMixer::setVolume(MusicHandle music, float volume) {
@@ -302,6 +422,7 @@ void ModuleMixer::play(MusicHandle music) {
     if (v->playing || v->ended) return;
     v->playing = true;
     v->started = true;
+    wakeDecoder.notify_one();
 }
 
 void ModuleMixer::pause(MusicHandle music) {
@@ -318,13 +439,14 @@ void ModuleMixer::seek(MusicHandle music, std::uint64_t frames) {
     Voice* v = find(music);
     if (v == nullptr) return;
     {
-        std::lock_guard<std::mutex> guard(lock);
+        std::unique_lock<std::mutex> guard(lock);
         if (v->playing && !v->ended) fadeIntoTail(*v);
         v->busy = true;
+        releaseFromDecoder(guard, *v);
     }
-    // The output thread leaves a busy voice's module and look-ahead alone, so seeking (which
-    // allocates and may take a while) happens outside the lock. libopenmpt takes a negative
-    // target to the end of the song: the target is clamped to the module first.
+    // The decoder and the output thread leave a busy voice's module and look-ahead alone, so
+    // seeking (which allocates and may take a while) happens outside the lock. libopenmpt takes
+    // a negative target to the end of the song: the target is clamped to the module first.
     const double target = static_cast<double>(std::min(frames, v->length)) / sampleRate;
     double landed = target;
     try {
@@ -333,13 +455,11 @@ void ModuleMixer::seek(MusicHandle music, std::uint64_t frames) {
         landed = target;
     }
     const auto landedFrame = std::min(v->length, static_cast<std::uint64_t>(std::llround(std::max(0.0, landed) * sampleRate)));
-    v->aheadStart = 0;
-    v->aheadCount = 0;
-    v->decodeEnded = false;
-    refill(*v);
+    prefill(*v);
 
     std::lock_guard<std::mutex> guard(lock);
     v->busy = false;
+    v->starved = false;
     // A module that had played to its end stays stopped, now at its new place.
     if (v->ended) v->started = false;
     v->ended = false;
@@ -348,6 +468,13 @@ void ModuleMixer::seek(MusicHandle music, std::uint64_t frames) {
     v->jumpPending = true;
     v->jumpTarget = landedFrame;
     v->jumpOutputFrame = refused;
+    wakeDecoder.notify_one();
+}
+
+bool ModuleMixer::awaitDecoded(std::chrono::milliseconds limit) {
+    std::unique_lock<std::mutex> guard(lock);
+    wakeDecoder.notify_one();
+    return decoderDone.wait_for(guard, limit, [this] { return nextToDecode() == nullptr; });
 }
 
 // Under the lock: the output frame at the listener's ear now. The latest render() call's first

@@ -2,15 +2,20 @@
 // The mixer under the module engine: loaded modules decoded by libopenmpt, mixed into 16-bit
 // stereo for whatever drives the output (SDL's audio callback or the silent clock's thread).
 //
-// Thread contract. render() runs on the output thread, one call at a time; every other member
-// runs on the main thread. The two sides share state only under `lock`. The main thread holds
-// it just long enough to hand over a few fields: a module is built, seeked and destroyed
-// outside it, while the output thread cannot reach that module. render() never allocates and
+// Thread contract. render() runs on the output thread, one call at a time; every other public
+// member runs on the main thread. The mixer's own decoder thread keeps each loaded module's
+// look-ahead of decoded frames full, `depthFrames` (about 200 ms) deep. The three share state
+// only under `lock`, which none holds for longer than a handover of a few fields: libopenmpt
+// runs outside it, on the decoder thread for an attached module, and on the main thread while
+// it builds a module, seeks one the decoder has let go of (`busy`), or destroys one it has
+// detached. render() only mixes decoded frames: it calls no libopenmpt, never allocates and
 // waits for nothing but the lock.
 //
 // Clicks. Every jump in the signal is smoothed over `rampFrames` (about 6 ms): volume changes
-// glide, and a module that is paused, seeked, unloaded or reaches its end fades out from a look-
-// ahead of already decoded frames while whatever follows fades in. Stopping and starting the
+// glide, and a module that is paused, seeked, unloaded or reaches its end fades out from its
+// look-ahead while whatever follows fades in. A module whose decoder falls behind does the
+// same: it fades out, holds its position in silence, and fades back in once a quarter of the
+// look-ahead is decoded again; that is never taken for its end. Stopping and starting the
 // output glide the master gain; a stopped output holds every module where it stands.
 //
 // Position and levels describe what is being heard: each output block records which module
@@ -20,10 +25,12 @@
 
 #include <array>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 class ModuleMixer {
@@ -59,6 +66,11 @@ public:
     // Lands on the start of the row at or after `frames`, clamped to the module.
     void seek(MusicHandle music, std::uint64_t frames);
 
+    // Wakes the decoder and waits until every loaded module's look-ahead is full or decoded to
+    // its end; false when `limit` passes first. Only an output that runs faster than real time
+    // (a test, a benchmark) needs it to hear every frame.
+    bool awaitDecoded(std::chrono::milliseconds limit);
+
     ChannelState state(MusicHandle music);
     // Peaks of the last 20 ms heard, before the volume: left in the low 16 bits, right in the
     // high, each 0..32768; `refused` (truncated) for an unknown handle.
@@ -69,20 +81,30 @@ public:
 
 private:
     struct Voice;
+    struct Span;
+    struct Decoded;
 
     Voice* find(MusicHandle music) const;
     std::uint64_t heardFrame() const;
     void mixBlock(std::size_t frames) noexcept;
     void renderVoice(Voice& v, std::size_t frames) noexcept;
     void recordIdle(Voice& v) noexcept;
-    void refill(Voice& v) noexcept;
-    void fadeIntoTail(Voice& v);
+    std::array<Span, 2> aheadSpans(const Voice& v, std::size_t frames) const noexcept;
+    Decoded decode(Voice& v, std::size_t from, std::size_t frames) noexcept;
+    void prefill(Voice& v) noexcept;
+    Voice* nextToDecode() const noexcept;
+    bool anyConsuming() const noexcept;
+    void decodeLoop();
+    void releaseFromDecoder(std::unique_lock<std::mutex>& guard, const Voice& v);
+    void fadeIntoTail(Voice& v) noexcept;
     void addTail(std::size_t frames) noexcept;
     std::uint64_t positionLocked(Voice& v, std::uint64_t heard);
 
     const int sampleRate;
-    const std::size_t rampFrames;    // length of every fade, and of the look-ahead
+    const std::size_t rampFrames;    // length of every fade
     const std::size_t levelFrames;   // 20 ms
+    const std::size_t depthFrames;   // the look-ahead each module keeps decoded, about 200 ms
+    const std::size_t resumeFrames;  // decoded frames a starved module waits for
 
     // Main thread only: every loaded module, and the next handle to give out.
     std::vector<std::unique_ptr<Voice>> voices;
@@ -102,4 +124,10 @@ private:
     std::size_t tailRead = 0;
     std::size_t tailCount = 0;
     std::array<float, blockFrames * 2> mix{};
+    Voice* decoding = nullptr;             // the module the decoder is running outside the lock
+    bool quitting = false;
+    std::condition_variable wakeDecoder;   // work for the decoder, or time to quit
+    std::condition_variable decoderDone;   // the decoder let go of `decoding`
+
+    std::thread decoder;  // last: starts once everything above exists
 };

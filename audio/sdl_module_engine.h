@@ -1,9 +1,9 @@
 #pragma once
 // The module engine that plays through the default SDL2 audio device, decoding with libopenmpt.
 //
-// Thread contract: every member runs on the main thread. Sound is rendered on SDL's audio
-// thread, or on the silent clock's thread when no device is open; module_mixer.h says what the
-// two sides share and how.
+// Thread contract: every member runs on the main thread. Modules are decoded on the mixer's
+// decoder thread and mixed on SDL's audio thread, or on the silent clock's thread when no device
+// is open; module_mixer.h says what the threads share and how.
 //
 // No device never means no playback. When the output fails to open, init() still returns false
 // so the caller can say so once, but the engine then runs on a silent clock: tracks load, play in

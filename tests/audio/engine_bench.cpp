@@ -1,6 +1,7 @@
-// Figures for the module engine: its render throughput against bare libopenmpt on the same
-// module, how long a module takes to load and to seek, and how long after play() the new track's
-// first sample reaches the device's buffer (SDL's disk driver at real-time pace).
+// Figures for the module engine: its render throughput (decoder thread and mixing together)
+// against bare libopenmpt on the same module, how long a module takes to load and to seek, and
+// how long after play() the new track's first sample reaches the device's buffer (SDL's disk
+// driver at real-time pace).
 #include "audio/audio_output.h"
 #include "audio/module_mixer.h"
 #include "test_module.h"
@@ -67,6 +68,12 @@ void EngineRender(benchmark::State& state) {
     std::uint64_t rendered = 0;
     std::vector<std::int16_t> buffer(callbackFrames * 2);
     for (auto _ : state) {
+        // Faster than real time the output would outrun the decoder thread: each buffer waits
+        // for it, so the figure is of decoding and mixing together.
+        if (!mixer.awaitDecoded(std::chrono::seconds(5))) {
+            state.SkipWithError("the decoder stalled");
+            break;
+        }
         mixer.render(buffer.data(), callbackFrames, 0);
         rendered += callbackFrames;
         if (rendered + 2 * callbackFrames > length) {
@@ -216,8 +223,8 @@ private:
 
 }  // namespace
 
-BENCHMARK(BareLibopenmptRender);
-BENCHMARK(EngineRender);
+BENCHMARK(BareLibopenmptRender)->UseRealTime();
+BENCHMARK(EngineRender)->UseRealTime();
 BENCHMARK(BareLibopenmptLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(EngineLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(EngineSeek)->Unit(benchmark::kMicrosecond);

@@ -42,7 +42,9 @@ std::uint16_t leftLevel(std::uint32_t level) { return static_cast<std::uint16_t>
 std::uint16_t rightLevel(std::uint32_t level) { return static_cast<std::uint16_t>(level >> 16); }
 
 // Every test gets its own capture file. SDL reads the driver's settings when the device opens,
-// so each test may choose real-time pace or as fast as the engine renders.
+// so each test may choose real-time pace or as fast as the engine renders. At the fast pace the
+// output outruns the engine's decoder, so the capture has gaps of silence wherever the decoder
+// fell behind; only tests that measure no durations or levels use it.
 class EngineOnDisk : public ::testing::Test {
 protected:
     enum class Pace { RealTime, Fast };
@@ -92,11 +94,11 @@ TEST_F(EngineOnDisk, SoundComesOutAndVolumeScalesIt) {
     double rms[2] = {};
     const float volumes[2] = {1.0f, 0.5f};
     for (int run = 0; run < 2; ++run) {
-        open(Pace::Fast);
+        open(Pace::RealTime);
         const MusicHandle h = load(song);
         engine.setVolume(h, volumes[run]);
         engine.play(h);
-        ASSERT_TRUE(playToEnd(h));
+        ASSERT_TRUE(advanceBy(h, 2.6));
         const StereoCapture c = played();
         const std::size_t start = c.firstAbove(100);
         ASSERT_LT(start, c.frames());
@@ -111,7 +113,7 @@ TEST_F(EngineOnDisk, SoundComesOutAndVolumeScalesIt) {
 TEST_F(EngineOnDisk, PlaysToItsEndAndReportsStopped) {
     TestModuleSpec spec = sustainedTone(1);
     spec.speed = 3;
-    open(Pace::Fast);
+    open(Pace::RealTime);
     const MusicHandle h = load(makeTestModule(spec));
     EXPECT_EQ(engine.lengthBytes(h), bytesAt(spec.seconds()));
     engine.play(h);

@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <new>
+#include <string>
 #include <vector>
 
 namespace {
@@ -47,10 +51,12 @@ constexpr int rate = 44100;
 
 class Mixer : public ::testing::Test {
 protected:
-    // Renders like an output thread does, in buffers of `frames`, counting allocations.
+    // Renders like an output thread does, in buffers of `frames`, counting allocations. Each
+    // buffer waits for the decoder first, as real time would.
     void render(std::size_t total, std::size_t frames = 1024) {
         std::vector<std::int16_t> buffer(frames * 2);
         for (std::size_t done = 0; done < total; done += frames) {
+            ASSERT_TRUE(mixer.awaitDecoded(std::chrono::seconds(5)));
             countingAllocations = true;
             mixer.render(buffer.data(), frames, 0);
             countingAllocations = false;
@@ -86,6 +92,53 @@ TEST_F(Mixer, RenderingAllocatesNothing) {
     render(rate / 2);
     EXPECT_EQ(mixer.positionFrames(second), mixer.lengthFrames(second));
     EXPECT_GT(played.rms(0, rate / 2, 0), 1000.0);
+    EXPECT_EQ(allocations, 0);
+}
+
+// A product track from start to end: libopenmpt sets up patterns, order changes and effects as
+// the song moves on, none of which may reach the output thread.
+TEST_F(Mixer, PlayingARealTrackThroughAllocatesNothing) {
+    std::ifstream in(std::string(ORVANTA_SOURCE_DIR) + "/assets/music/04-midnight-circuit.it", std::ios::binary);
+    const std::vector<std::uint8_t> song{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(song.empty());
+    const MusicHandle h = mixer.load(song.data(), song.size());
+    ASSERT_NE(h, 0u);
+    const std::uint64_t length = mixer.lengthFrames(h);
+    mixer.play(h);
+    // The song's estimated length and the frames it renders differ by a few rows' worth.
+    while (mixer.state(h) != ChannelState::Stopped && played.frames() < length + rate) render(rate);
+    EXPECT_EQ(mixer.state(h), ChannelState::Stopped);
+    EXPECT_NEAR(static_cast<double>(mixer.positionFrames(h)), static_cast<double>(length), rate / 10.0);
+    EXPECT_EQ(allocations, 0);
+}
+
+// The decoder falls behind: one output call a second long, far longer than the look-ahead,
+// during which the decoder cannot hand anything over.
+TEST_F(Mixer, AStarvedModuleFadesOutHoldsItsPlaceAndComesBack) {
+    const TestModuleSpec spec = sustainedTone(1);
+    const auto song = makeTestModule(spec);
+    const MusicHandle h = mixer.load(song.data(), song.size());
+    mixer.play(h);
+    ASSERT_TRUE(mixer.awaitDecoded(std::chrono::seconds(5)));
+    played.samples.resize(2 * rate);
+    countingAllocations = true;
+    mixer.render(played.samples.data(), rate, 0);
+    countingAllocations = false;
+    EXPECT_EQ(mixer.state(h), ChannelState::Playing) << "a late decoder is not the end";
+    while (mixer.state(h) != ChannelState::Stopped && played.frames() < 20 * rate) render(rate / 10);
+
+    const std::size_t start = played.firstAbove(1);
+    const std::size_t gapAt = played.firstQuiet(1, rate / 10);
+    const std::size_t gap = played.quietLength(1, gapAt);
+    EXPECT_LT(gapAt, rate / 3) << "the look-ahead ran out";
+    EXPECT_NEAR(static_cast<double>(gapAt + gap), rate, rate / 100.0) << "silent until the decoder caught up";
+    // Nothing of the song is skipped: besides the gap, it sounds for its whole length.
+    const std::size_t end = played.firstQuiet(1, 1024, gapAt + gap);
+    EXPECT_NEAR(static_cast<double>(end - start - gap) / rate, spec.seconds(), 0.01);
+    EXPECT_EQ(mixer.positionFrames(h), mixer.lengthFrames(h));
+    const int music = played.largestStep(rate / 20, rate / 20);
+    ASSERT_GT(music, 100);
+    EXPECT_LE(played.largestStep(0, played.frames()), music * 3 / 2) << "no clicks at the gap";
     EXPECT_EQ(allocations, 0);
 }
 
