@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <thread>
 
 namespace {
 
@@ -37,6 +38,13 @@ bool SdlModuleEngine::init(int frequency) {
 }
 
 void SdlModuleEngine::free() {
+    // A device closed mid-waveform is heard as a click: glide to silence first and let the
+    // device play the glide out (what it has queued, then the glide itself) before closing it.
+    if (output && !output->silent() && !output->lost() && mixer) {
+        mixer->setRunning(false);
+        const int queued = 2 * deviceBufferFrames(mixer->rate());
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000 * queued / mixer->rate() + 15));
+    }
     output.reset();
     if (mixer) mixer->unloadAll();
     mixer.reset();

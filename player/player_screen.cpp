@@ -28,7 +28,12 @@ void PlayerScreen::construct() {
     for (int i = 0; i < trackCount; ++i)
         if (!loadResource(firstModuleId + static_cast<unsigned>(i), "IT", tracks[i])) fatalError("Something gone wrong");
 
-    buttons[closeButton].setup(111, [] { std::exit(0); }, 360);
+    // The close button ends the process at once, without the teardown; only the sound is let go
+    // first, so that it fades out instead of being cut off mid-waveform.
+    buttons[closeButton].setup(111, [this] {
+        player.shutdown();
+        std::exit(0);
+    }, 360);
     buttons[minimizeButton].setup(2, [this] { platform::minimizeWindow(glWindow ? glWindow->window : nullptr); }, 330);
     buttons[playPauseButton].setup(129, [this] { togglePause(); }, 10);
     loadImageTexture(128, buttons[playPauseButton].alternateTexture);

@@ -10,6 +10,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -111,6 +112,20 @@ protected:
                               static_cast<long>(from) + 3 * rate / 2, skipSeconds);
     }
 
+    // After the program has ended while playing: the music was loud just before the end, and
+    // the sound written last fades to silence instead of stopping mid-waveform.
+    void expectEndedWithoutAClick() {
+        const StereoCapture sound = run->capture();
+        const auto second = static_cast<std::size_t>(rate);
+        ASSERT_GT(sound.frames(), second);
+        const std::size_t end = sound.frames();
+        const double before = std::max(sound.rms(end - second, second / 2, 0), sound.rms(end - second, second / 2, 1));
+        EXPECT_GT(before, 300.0) << "no music was playing before the end";
+        const std::size_t lastFrames = 256;
+        const int last = std::max(sound.peak(end - lastFrames, lastFrames, 0), sound.peak(end - lastFrames, lastFrames, 1));
+        EXPECT_LT(last, 100) << "the sound was cut off instead of fading out";
+    }
+
     DesktopSession desktop;
     std::unique_ptr<AppRun> run;
     Picture picture;
@@ -172,6 +187,7 @@ TEST_F(OrvantaOnDesktop, DigitKeySwitchesTrackAndEscapeEnds) {
 
     ASSERT_TRUE(run->key("Escape"));
     EXPECT_EQ(run->process.waitExit(10s), 0);
+    expectEndedWithoutAClick();
 }
 
 TEST_F(OrvantaOnDesktop, ButtonsStepTracksPauseAndResume) {
@@ -293,6 +309,7 @@ TEST_F(OrvantaOnDesktop, DraggingThePictureMovesTheWindowAndTheButtonsMinimiseAn
     ASSERT_TRUE(run->waitForMainWindow(5s));
     ASSERT_TRUE(run->click(closeX, buttonRowY));
     EXPECT_EQ(run->process.waitExit(10s), 0);
+    expectEndedWithoutAClick();
 }
 
 TEST_F(OrvantaOnDesktop, TerminationSignalEndsThroughTheTeardown) {
