@@ -40,8 +40,9 @@ std::string moduleTitle(const ByteBuffer& module) {
     if (std::string(bytes, 4) != "IMPM") return {};
     std::string name(bytes + songNameOffset, songNameLength);
     name.resize(name.find('\0') == std::string::npos ? name.size() : name.find('\0'));
-    name.erase(name.find_last_not_of(' ') + 1);
-    return name;
+    const auto first = name.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return name.substr(first, name.find_last_not_of(' ') + 1 - first);
 }
 
 platform::MediaStatus ScreenMediaPlayer::status() {

@@ -9,8 +9,8 @@
 
 class PlayerScreen;
 
-// The song name an Impulse Tracker module carries in its header, without trailing blanks; empty
-// when the bytes are no such module or the name is blank.
+// The song name an Impulse Tracker module carries in its header, without the blanks around it;
+// empty when the bytes are no such module or the name is blank.
 std::string moduleTitle(const ByteBuffer& module);
 
 // The platform's view of `screen`, which must outlive it; a null screen reports track 1,
