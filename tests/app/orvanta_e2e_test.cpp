@@ -367,6 +367,7 @@ protected:
     static constexpr const char* busName = "org.mpris.MediaPlayer2.orvanta";
 
     void SetUp() override {
+        if (!ORVANTA_MEDIA_CONTROLS) GTEST_SKIP() << "built without the desktop's media controls";
         OrvantaOnDesktop::SetUp();
         ASSERT_TRUE(bus.ok()) << "dbus-daemon did not start";
     }
@@ -566,7 +567,7 @@ TEST_F(MediaControlsOnDesktop, ASecondInstanceTakesANameOfItsOwnAndPlays) {
     EXPECT_EQ(second.errorOutput().find("Media controls"), std::string::npos) << second.errorOutput();
 }
 
-TEST_F(OrvantaOnDesktop, WithoutASessionBusItSaysSoOnceAndPlays) {
+TEST_F(MediaControlsOnDesktop, WithoutASessionBusItSaysSoOnceAndPlays) {
     AppRun::Options options;
     options.setEnv = {"DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/orvanta-bus"};
     start(options);
