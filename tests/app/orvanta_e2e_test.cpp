@@ -567,6 +567,20 @@ TEST_F(MediaControlsOnDesktop, ASecondInstanceTakesANameOfItsOwnAndPlays) {
     EXPECT_EQ(second.errorOutput().find("Media controls"), std::string::npos) << second.errorOutput();
 }
 
+TEST_F(MediaControlsOnDesktop, LosingTheBusLeavesThePlayerPlaying) {
+    startOnBus();
+    bus.stop();
+    ASSERT_TRUE(waitUntil([&] { return run->errorOutput().find("Media controls off") != std::string::npos; }));
+    EXPECT_NE(run->errorOutput().find("Media controls off: lost the session bus"), std::string::npos) << run->errorOutput();
+    ASSERT_TRUE(run->key("3"));
+    EXPECT_EQ(waitToSee([](const Seen& s) { return s.title == 2; }).title, 2);
+    EXPECT_GT(peakAfter(run->capturedFrames()), 1000) << "silent after the bus went away";
+    ASSERT_TRUE(run->key("Escape"));
+    EXPECT_EQ(run->process.waitExit(10s), 0);
+    const std::string errors = run->errorOutput();
+    EXPECT_EQ(errors.find("Media controls", errors.find("Media controls") + 1), std::string::npos) << errors;
+}
+
 TEST_F(MediaControlsOnDesktop, WithoutASessionBusItSaysSoOnceAndPlays) {
     AppRun::Options options;
     options.setEnv = {"DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/orvanta-bus"};

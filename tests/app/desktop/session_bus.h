@@ -16,6 +16,8 @@ public:
     SessionBus& operator=(const SessionBus&) = delete;
 
     bool ok() const { return !address.empty(); }
+    // Ends the daemon, as when the session's bus goes away under its clients.
+    void stop() { daemon.stop(); }
     // "DBUS_SESSION_BUS_ADDRESS=...", for the environment of a child.
     std::string addressVariable() const { return "DBUS_SESSION_BUS_ADDRESS=" + address; }
     // Runs a client of this bus to its end; its standard output without the last newline, or
