@@ -28,7 +28,7 @@ bool playing(const PlayerScreen& screen) { return screen.buttons[playPauseButton
 
 const platform::MediaIdentity identity{"orvanta", "Orvanta", "orvanta"};
 
-// Declared in this order so that the controls, which call the player, go first.
+// Destroyed in reverse order of declaration: the controls, which call the player, go before it.
 std::unique_ptr<ScreenMediaPlayer> mediaPlayer;
 std::unique_ptr<platform::MediaControls> mediaControls;
 

@@ -472,6 +472,14 @@ TEST_F(MediaControlsOnDesktop, PlayPauseVolumeAndPositionAct) {
     EXPECT_LE(seen.fill, fill + 10);
     EXPECT_NEAR(std::atof(ask({"position"}).c_str()), 60.0, 2.0);
     EXPECT_GT(heardAfter(seeked, trackReference(0, 60.0, 4.0), 1.0).correlation, 0.9) << "not heard from 60 s on";
+
+    // Relative steps; one back past the start lands on the start.
+    const auto position = [&] { return std::atof(ask({"position"}).c_str()); };
+    const double before = position();
+    ASSERT_EQ(ask({"position", "10+"}), "");
+    EXPECT_NEAR(position() - before, 10.0, 1.0);
+    ASSERT_EQ(ask({"position", "1000-"}), "");
+    EXPECT_LT(position(), 1.0);
 }
 
 TEST_F(MediaControlsOnDesktop, ChangesAreAnnouncedWhateverMadeThem) {
