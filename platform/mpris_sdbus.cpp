@@ -20,7 +20,7 @@ constexpr const char* playerInterface = "org.mpris.MediaPlayer2.Player";
 constexpr const char* namePrefix = "org.mpris.MediaPlayer2.";
 // A flood of requests is spread over frames instead of stalling one.
 constexpr int messagesPerPoll = 64;
-// RequestName's answers (D-Bus specification).
+// The bus daemon's answers to RequestName.
 constexpr std::uint32_t primaryOwner = 1;
 constexpr std::uint32_t alreadyOwner = 4;
 
