@@ -13,20 +13,20 @@ namespace album {
 struct Track {
     std::string title;
     std::string file;      // name inside assets/music
-    it::Module (*compose)();
+    score::Composition (*compose)();
 };
 
 // The eight tracks in playing order.
 const std::vector<Track>& tracks();
 
-it::Module firstLight();
-it::Module glassHarbour();
-it::Module copperSkies();
-it::Module midnightCircuit();
-it::Module lanternsAdrift();
-it::Module tidewaterEngine();
-it::Module velvetComet();
-it::Module longWayHome();
+score::Composition firstLight();
+score::Composition glassHarbour();
+score::Composition copperSkies();
+score::Composition midnightCircuit();
+score::Composition lanternsAdrift();
+score::Composition tidewaterEngine();
+score::Composition velvetComet();
+score::Composition longWayHome();
 
 // A drum kit's sounds; each song tunes its own.
 struct KitSounds {

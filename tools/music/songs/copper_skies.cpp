@@ -4,7 +4,7 @@
 
 namespace album {
 
-it::Module copperSkies() {
+score::Composition copperSkies() {
     score::Song s("Copper Skies",
                   "Late sun over rooftops, a warm groove that will not sit\n"
                   "still, and a saw lead that bends every note it can.\n"
@@ -69,7 +69,7 @@ it::Module copperSkies() {
         s.drums(chKick, at(b), bars * bar, full ? "k.....k.k.....k." : "k.........k.....", kit);
         s.drums(chSnare, at(b), bars * bar, full ? "....c..g....c.g." : "....c.......c...", kit);
         s.drums(chHats, at(b), bars * bar, "h.hHh.hoh.hHh.hH", kit);
-        s.swing(chHats, at(b), bars * bar, 2);
+        s.swing(at(b), bars * bar, 2);
         s.chords(organs, at(b), bars * bar, p, organVoice, 58, stab);
     };
     auto fill = [&](int b) {
@@ -80,7 +80,7 @@ it::Module copperSkies() {
     // Intro: organ and hats alone, then the bass slides in.
     s.chords(organs, at(0), 4 * bar, vamp, organVoice, 58, stab);
     s.drums(chHats, at(0), 4 * bar, "h.hHh.hoh.hHh.hH", kit);
-    s.swing(chHats, at(0), 4 * bar, 2);
+    s.swing(at(0), 4 * bar, 2);
     groove(4, 3, vamp, false);
     fill(7);
 
@@ -107,7 +107,7 @@ it::Module copperSkies() {
     s.chords(pads, at(24), 8 * bar, bridge, padVoice, 62);
     s.bass(chBass, at(24), 8 * bar, bridge, "R.......R..5..O.", bassVoice, 31);
     s.drums(chHats, at(24), 8 * bar, "h...h.h.h...h.hh", kit);
-    s.swing(chHats, at(24), 8 * bar, 2);
+    s.swing(at(24), 8 * bar, 2);
     s.drums(chKick, at(28), 4 * bar, "k.........k.....", kit);
     s.melody(chKeys, at(24), keysLine, keysVoice);
     s.echo(chKeys, chEcho, at(24), 8 * bar, 3, 0.35);
@@ -136,7 +136,7 @@ it::Module copperSkies() {
     s.drums(chKick, at(64), 1, "K", kit);
     for (int ch : {chOrgan1, chOrgan2, chOrgan3, chKeys}) s.release(ch, at(64));
     for (int ch : {chPad1, chPad2, chBass}) s.release(ch, at(65));
-    return s.build(at(66), 48);
+    return s.finish(at(66), 48);
 }
 
 }  // namespace album

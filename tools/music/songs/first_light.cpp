@@ -4,7 +4,7 @@
 
 namespace album {
 
-it::Module firstLight() {
+score::Composition firstLight() {
     score::Song s("First Light",
                   "The opener: morning over the water, a pulse lead that climbs\n"
                   "out of the haze and a chorus you can sing along to.\n"
@@ -163,7 +163,7 @@ it::Module firstLight() {
     s.drums(chPerc, at(75), 1, "C", kit);
     s.melody(chBell, at(75), "D6:4 A6:4 F#6:4 D7:8", bellVoice);
     for (int ch : {chPad1, chPad2, chPad3, chBass, chArp}) s.release(ch, at(76) + 8);
-    return s.build(at(77) + 8, 48);
+    return s.finish(at(77) + 8, 48);
 }
 
 }  // namespace album

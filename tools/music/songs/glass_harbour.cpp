@@ -4,7 +4,7 @@
 
 namespace album {
 
-it::Module glassHarbour() {
+score::Composition glassHarbour() {
     score::Song s("Glass Harbour",
                   "Boats asleep at their moorings, lights on the water, and\n"
                   "a melody of glass that drifts between them.\n"
@@ -134,7 +134,7 @@ it::Module glassHarbour() {
     s.echo(chLead, chEcho, at(56), 5 * bar, 6, 0.4);
     s.melody(chVoice, at(60), "E5:16", voice);
     for (int ch : {chPad1, chPad2, chPad3, chBass, chVoice}) s.release(ch, at(61));
-    return s.build(at(62), 48);
+    return s.finish(at(62), 48);
 }
 
 }  // namespace album

@@ -4,7 +4,7 @@
 
 namespace album {
 
-it::Module lanternsAdrift() {
+score::Composition lanternsAdrift() {
     score::Song s("Lanterns Adrift",
                   "Paper lanterns let go on a river at dusk, turning slowly\n"
                   "in three-four time until the current takes them.\n"
@@ -126,7 +126,7 @@ it::Module lanternsAdrift() {
     s.melody(chGlock, at(72), "F6:4 A6:4 C7:4", glockVoice);
     s.melody(chLead, at(72), "F6:12", fluteVoice);
     for (int ch : {chPad1, chPad2, chBass, chLead, chKeys1, chKeys2, chKeys3}) s.release(ch, at(73));
-    return s.build(at(74), 48);
+    return s.finish(at(74), 48);
 }
 
 }  // namespace album

@@ -5,7 +5,7 @@
 
 namespace album {
 
-it::Module longWayHome() {
+score::Composition longWayHome() {
     score::Song s("The Long Way Home",
                   "The closer: the last train, the window, the lights of home\n"
                   "still far off, and a tune that grows with every mile.\n"
@@ -146,7 +146,7 @@ it::Module longWayHome() {
     s.chords(strings3, at(66), bar, score::Progression("D", bar), stringVoice, 57);
     s.bass(chBass, at(66), 1, coda, "R", bassVoice, 30);
     for (int ch : {chStr1, chStr2, chStr3, chBass, chPiano1, chPiano2, chPiano3, chPianoArp}) s.release(ch, at(67));
-    return s.build(at(67) + 8, 48);
+    return s.finish(at(67) + 8, 48);
 }
 
 }  // namespace album

@@ -4,7 +4,7 @@
 
 namespace album {
 
-it::Module midnightCircuit() {
+score::Composition midnightCircuit() {
     score::Song s("Midnight Circuit",
                   "Empty streets at full speed, signals changing for nobody,\n"
                   "arpeggios racing the square lead to the next light.\n"
@@ -143,7 +143,7 @@ it::Module midnightCircuit() {
     s.drums(chKick, at(80), 1, "K", kit);
     s.melody(chLead, at(80), "A5:8 r:8", leadVoice);
     for (int ch : {chPad1, chPad2, chBass, chArp}) s.release(ch, at(81));
-    return s.build(at(82), 48);
+    return s.finish(at(82), 48);
 }
 
 }  // namespace album

@@ -4,7 +4,7 @@
 
 namespace album {
 
-it::Module tidewaterEngine() {
+score::Composition tidewaterEngine() {
     score::Song s("Tidewater Engine",
                   "A pumping station on the estuary, pistons and tide in\n"
                   "step: the steel keeps time while the lead rides on top.\n"
@@ -143,7 +143,7 @@ it::Module tidewaterEngine() {
     s.drums(chPerc, at(72), bar, "C.......f.......", kit);
     s.chords(pads, at(72), bar, score::Progression("Cm", bar), padVoice, 63);
     for (int ch : {chPad1, chPad2, chBass, chSteel1, chSteel2, chSteel3}) s.release(ch, at(73));
-    return s.build(at(74), 48);
+    return s.finish(at(74), 48);
 }
 
 }  // namespace album

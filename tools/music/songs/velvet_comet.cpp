@@ -4,7 +4,7 @@
 
 namespace album {
 
-it::Module velvetComet() {
+score::Composition velvetComet() {
     score::Song s("Velvet Comet",
                   "A slow comet across a late-night sky, seen from a small\n"
                   "club with the doors open: walking bass, vibes and velvet.\n"
@@ -140,7 +140,7 @@ it::Module velvetComet() {
     s.melody(chLead, at(70), "G5:16", leadVoice);
     s.melody(chVibes, at(70), "Eb6:2 G6:2 Bb6:2 D7:10", vibesVoice);
     for (int ch : {chPad1, chPad2, chBass, chLead, chKeys1, chKeys2, chKeys3, chKeys4}) s.release(ch, at(71) + 8);
-    return s.build(at(72) + 8, 48);
+    return s.finish(at(72) + 8, 48);
 }
 
 }  // namespace album
