@@ -11,36 +11,18 @@ score::Composition firstLight() {
                   "Key: D major, 124 BPM.",
                   124);
 
-    Colour breathing;
-    breathing.vibratoDepth = 5;
     const int lead = addVoice(s, "Pulse lead", synth::tone("lead", {synth::Wave::Pulse25, 40, 14, 60, 88}),
-                              {0.004, 0.35, 0.62, 0.12}, 58, false, breathing);
-    Colour closing;
-    closing.cutoff = 60;
-    closing.resonance = 48;
-    closing.sweepFrom = 32;
-    closing.sweepTo = -8;
-    closing.sweepSeconds = 0.3;
+                              {0.004, 0.35, 0.62, 0.12}, 58, false, Colour{.vibratoDepth = 5});
     const int bass = addVoice(s, "Round bass", synth::tone("bass", {synth::Wave::Saw, 48, 9, 30, 56}),
-                              {0.003, 0.3, 0.55, 0.06}, 52, false, closing);
-    Colour drifting;
-    drifting.cutoff = 78;
-    drifting.sway = 22;
-    drifting.swaySeconds = 5.8;
+                              {0.003, 0.3, 0.55, 0.06}, 52, false,
+                              Colour{.cutoff = 60, .resonance = 48, .sweepFrom = 32, .sweepTo = -8, .sweepSeconds = 0.3});
     const int pad = addVoice(s, "Haze pad", synth::pad("pad", {synth::Wave::Saw, 10, 3, 96, 6}),
-                             {0.35, 0.5, 0.8, 0.6}, 24, true, drifting);
-    Colour plucked;
-    plucked.cutoff = 82;
-    plucked.resonance = 70;
-    plucked.sweepFrom = 32;
-    plucked.sweepTo = -24;
-    plucked.sweepSeconds = 0.18;
+                             {0.35, 0.5, 0.8, 0.6}, 24, true, Colour{.cutoff = 78, .sway = 22, .swaySeconds = 5.8});
     const int pluck = addVoice(s, "Pluck", synth::tone("pluck", {synth::Wave::Square, 24, 7, 64, 96}),
-                               {0.002, 0.16, 0.0, 0.05}, 30, false, plucked);
-    Colour softened;
-    softened.cutoff = 88;
+                               {0.002, 0.16, 0.0, 0.05}, 30, false,
+                               Colour{.cutoff = 82, .resonance = 70, .sweepFrom = 32, .sweepTo = -24, .sweepSeconds = 0.18});
     const int bell = addVoice(s, "Glock", synth::fm("bell", {1, 4, 1, 0.9, 2.6, 0.05, 72, 100}),
-                              {0.002, 0.7, 0.0, 0.3}, 26, true, softened);
+                              {0.002, 0.7, 0.0, 0.3}, 26, true, Colour{.cutoff = 88});
     KitSounds sounds;
     sounds.kick = {170, 60, 0.04, 0.17, 0.40, 0.3, 1.5};
     sounds.metal.seed = 3;

@@ -11,35 +11,18 @@ score::Composition glassHarbour() {
                   "Key: E major, 100 BPM.",
                   100);
 
-    Colour shimmer;
-    shimmer.vibratoDepth = 4;
-    shimmer.vibratoSpeed = 18;
     const int glass = addVoice(s, "Glass lead", synth::fm("glass", {1, 7, 2, 1.1, 3.2, 0.06, 64, 92}),
-                               {0.002, 1.1, 0.0, 0.5}, 36, true, shimmer);
+                               {0.002, 1.1, 0.0, 0.5}, 36, true, Colour{.vibratoDepth = 4, .vibratoSpeed = 18});
     const int flute = addVoice(s, "Triangle voice", synth::tone("tri", {synth::Wave::Triangle, 24, 0, 60, 86}),
                                {0.05, 0.4, 0.75, 0.25}, 44);
-    Colour muffled;
-    muffled.cutoff = 56;
-    muffled.resonance = 30;
-    muffled.sweepFrom = 24;
-    muffled.sweepTo = 0;
-    muffled.sweepSeconds = 0.5;
     const int bass = addVoice(s, "Soft bass", synth::tone("bass", {synth::Wave::Hollow, 32, 6, 28, 64}),
-                              {0.01, 0.5, 0.7, 0.15}, 54, false, muffled);
-    Colour tide;
-    tide.cutoff = 84;
-    tide.sway = 26;
-    tide.swaySeconds = 7.2;
+                              {0.01, 0.5, 0.7, 0.15}, 54, false,
+                              Colour{.cutoff = 56, .resonance = 30, .sweepFrom = 24, .sweepTo = 0, .sweepSeconds = 0.5});
     const int pad = addVoice(s, "Harbour pad", synth::pad("pad", {synth::Wave::Triangle, 9, 5, 90, 0}),
-                             {0.6, 0.8, 0.85, 1.0}, 30, true, tide);
-    Colour droplet;
-    droplet.cutoff = 100;
-    droplet.resonance = 90;
-    droplet.sweepFrom = 20;
-    droplet.sweepTo = -30;
-    droplet.sweepSeconds = 0.25;
+                             {0.6, 0.8, 0.85, 1.0}, 30, true, Colour{.cutoff = 84, .sway = 26, .swaySeconds = 7.2});
     const int pluck = addVoice(s, "Drops", synth::tone("drop", {synth::Wave::Pulse12, 20, 6, 64, 96}),
-                               {0.002, 0.22, 0.0, 0.1}, 22, false, droplet);
+                               {0.002, 0.22, 0.0, 0.1}, 22, false,
+                               Colour{.cutoff = 100, .resonance = 90, .sweepFrom = 20, .sweepTo = -30, .sweepSeconds = 0.25});
     KitSounds sounds;
     sounds.kick = {140, 58, 0.05, 0.22, 0.5, 0.15, 1.3};
     sounds.snare = {200, 380, 0.04, 0.12, 0.6, 1200, 7000, 0.3};
