@@ -149,8 +149,8 @@ public:
     // note still sounding at the end of the range is released there on the copy.
     void echo(int from, int to, int row, int rows, int delay, double scale);
     // Delays every note on the off-beat sixteenths of the range by `ticks` (swing), on every
-    // channel, so a swung row has no note left on the grid. Throws when such a note already
-    // carries a command.
+    // channel, so a swung row has no note left on the grid. A glide or vibrato on such a note
+    // moves to the volume column when that is free; any other command there throws.
     void swing(int row, int rows, int ticks);
     // Ramps the volume of the notes in the range from `fromScale` to `toScale` of their level.
     void dynamics(int channel, int row, int rows, double fromScale, double toScale);
