@@ -512,11 +512,12 @@ void Song::echo(int from, int to, int row, int rows, int delay, double scale) {
     if (sounding) release(to, row + rows + delay);
 }
 
-void Song::swing(int row, int rows, int ticks) {
+void Song::swing(int row, int rows, int ticks, int step) {
     if (ticks <= 0 || ticks >= speed) fail("score: swing must be 1 to 5 ticks");
+    if (step != 1 && step != 2) fail("score: swing is on sixteenths or eighths");
     for (size_t ch = 0; ch < grid_.size(); ++ch)
         for (int r = row; r < row + rows; ++r) {
-            if (r % 2 == 0) continue;
+            if (r % (2 * step) != step) continue;
             auto& c = cell(static_cast<int>(ch), r);
             if (c.note < 0) continue;
             const bool delayed = c.command == 'S' - 64 && (c.param & 0xF0) == 0xD0;

@@ -148,10 +148,11 @@ public:
     // Copies a channel's notes onto another, `delay` rows later at `scale` of their volume; a
     // note still sounding at the end of the range is released there on the copy.
     void echo(int from, int to, int row, int rows, int delay, double scale);
-    // Delays every note on the off-beat sixteenths of the range by `ticks` (swing), on every
-    // channel, so a swung row has no note left on the grid. A glide or vibrato on such a note
-    // moves to the volume column when that is free; any other command there throws.
-    void swing(int row, int rows, int ticks);
+    // Delays every note on the off-beats of the range by `ticks` (swing), on every channel, so
+    // a swung row has no note left on the grid: the off-beat sixteenths when `step` is 1, the
+    // off-beat eighths when it is 2. A glide or vibrato on such a note moves to the volume
+    // column when that is free; any other command there throws.
+    void swing(int row, int rows, int ticks, int step = 1);
     // Ramps the volume of the notes in the range from `fromScale` to `toScale` of their level.
     void dynamics(int channel, int row, int rows, double fromScale, double toScale);
     void dynamics(const std::vector<int>& channels, int row, int rows, double fromScale, double toScale);

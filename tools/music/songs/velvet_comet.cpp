@@ -11,29 +11,32 @@ score::Composition velvetComet() {
                   "Key: E flat major, 104 BPM, swung.",
                   104);
 
-    const int lead = addVoice(s, "Velvet saw", synth::tone("lead", {synth::Wave::Saw, 30, 6, 55, 86}),
-                              {0.02, 0.5, 0.7, 0.2}, 40);
+    const int lead = addVoice(s, "Velvet saw lead", synth::tone("lead", {synth::Wave::Saw, 30, 6, 55, 86}),
+                              {0.02, 0.5, 0.7, 0.2}, 44);
     const int piano = addVoice(s, "Tine piano", synth::fm("piano", {1, 1, 1, 0.6, 3.0, 0.025, 53, 80}),
-                               {0.002, 1.2, 0.15, 0.3}, 24, true);
-    const int bass = addVoice(s, "Upright", synth::tone("bass", {synth::Wave::Triangle, 20, 5, 28, 52}),
-                              {0.004, 0.5, 0.35, 0.08}, 64);
+                               {0.002, 1.2, 0.15, 0.3}, 24, true,
+                               Colour{.cutoff = 96, .resonance = 16, .sweepFrom = 20, .sweepTo = -20, .sweepSeconds = 1.2});
+    const int bass = addVoice(s, "Upright", synth::tone("bass", {synth::Wave::Triangle, 20, 5, 28, 64}),
+                              {0.004, 0.5, 0.35, 0.08}, 60, false, Colour{.cutoff = 62, .resonance = 24});
     const int vibes = addVoice(s, "Vibes", synth::fm("vibes", {1, 4, 1, 0.5, 1.8, 0.03, 60, 92}),
                                {0.002, 1.4, 0.0, 0.5}, 32, true);
     const int pad = addVoice(s, "Velvet pad", synth::pad("pad", {synth::Wave::Hollow, 9, 3, 96, 0}),
-                             {0.7, 0.6, 0.8, 0.9}, 18, true);
+                             {0.7, 0.6, 0.8, 0.9}, 18, true, Colour{.cutoff = 80, .sway = 30, .swaySeconds = 9.2});
     KitSounds sounds;
-    sounds.kick = {130, 50, 0.04, 0.18, 0.4, 0.15, 1.3};
+    sounds.kick = {130, 60, 0.04, 0.18, 0.4, 0.15, 1.3};
     sounds.snare = {220, 420, 0.02, 0.13, 1.0, 2000, 7000, 0.28};
     sounds.metal = {4500, 13000, 0.9, 4096, 29};
     sounds.level = 48;
     sounds.cymbalLevel = 36;
     const score::Kit kit = addKit(s, sounds);
 
-    const int chLead = s.channel(26), chEcho = s.channel(42), chVibes = s.channel(40);
-    const int chKeys1 = s.channel(16), chKeys2 = s.channel(22), chKeys3 = s.channel(28);
-    const int chKeys4 = s.channel(34), chBass = s.channel(32), chKick = s.channel(32);
-    const int chSnare = s.channel(30), chRide = s.channel(46), chHats = s.channel(38);
-    const int chPad1 = s.channel(10), chPad2 = s.channel(54);
+    // The club's stage from the tables: saw left and its echo right, vibes right, the piano's
+    // voices spread across, the ride left and the hats right.
+    const int chLead = s.channel(16), chEcho = s.channel(64), chVibes = s.channel(54);
+    const int chKeys1 = s.channel(4), chKeys2 = s.channel(18), chKeys3 = s.channel(46);
+    const int chKeys4 = s.channel(60), chBass = s.channel(36), chKick = s.channel(28);
+    const int chSnare = s.channel(38), chRide = s.channel(8), chHats = s.channel(56);
+    const int chPad1 = s.channel(0), chPad2 = s.channel(64);
     const std::vector<int> keys = {chKeys1, chKeys2, chKeys3, chKeys4};
     const std::vector<int> pads = {chPad1, chPad2};
 
@@ -56,7 +59,7 @@ score::Composition velvetComet() {
         "Eb6:3 G6:3 Bb6:6 Ab6:2 G6:2 | ~Bb6:8 G6:4 Eb6:4 | F6:4 Ab6:4 G6:4 F6:4 | Eb6:12 r:4";
     const char* turnLine =
         "C6:4 Eb6:4 G6:8 | F6:4 D6:4 Bb5:8 | Bb5:3 D6:3 F6:6 Eb6:2 D6:2 | Eb6:8 G5:8 | Ab5:4 C6:4 F6:6 Eb6:2 |"
-        "D6:4 F6:4 Ab6:8 | G6:6 F6:2 Eb6:4 Bb5:4 | ~E6:8 G6:4 Bb6:4";
+        "D6:4 F6:4 Ab6:8 | G6:6 F6:2 Eb6:6 Bb5:2 | ~E6:8 G6:4 Bb6:4";
     const char* bridgeLine =
         "Eb6:8 C6:4 G5:4 | Eb6:8 Cb6:4 Ab5:4 | D6:8 Bb5:4 F5:4 | E6:8 C6:4 Bb5:4 | Ab5:8 C6:4 F6:4 |"
         "D6:8 F6:4 Ab6:4 | G6:6 F6:2 E6:8 | Eb6:8 D6:8";
@@ -69,7 +72,7 @@ score::Composition velvetComet() {
     const char* comp = "x.....x...x.....";
     auto band = [&](int b, int bars, const score::Progression& p, bool kick) {
         s.chords(keys, at(b), bars * bar, p, pianoVoice, 55, comp);
-        s.bass(chBass, at(b), bars * bar, p, "R...3...5...L...", bassVoice, 31);
+        s.bass(chBass, at(b), bars * bar, p, "R...3...5...L...", bassVoice, 39);
         s.drums(chRide, at(b), bars * bar, "r...r..rr...r..r", kit);
         s.drums(chHats, at(b), bars * bar, "....h.......h...", kit);
         s.drums(chSnare, at(b), bars * bar, "..g.......g...g.", kit);
@@ -80,7 +83,7 @@ score::Composition velvetComet() {
     // Intro: the piano alone over the ride, then the bass walks in.
     s.chords(keys, at(0), 4 * bar, turn, pianoVoice, 55, comp);
     s.drums(chRide, at(0), 4 * bar, "r...r..rr...r..r", kit);
-    s.bass(chBass, at(2), 2 * bar, turn, "R...3...5...L...", bassVoice, 31);
+    s.bass(chBass, at(2), 2 * bar, turn, "R...3...5...L...", bassVoice, 39);
     s.drums(chSnare, at(3), bar, "..........g.s.ss", kit);
 
     // Head twice: the saw, then vibes doubling it an octave up.
@@ -102,8 +105,14 @@ score::Composition velvetComet() {
     // Bridge: the vibes take it, the saw listens.
     s.release(chLead, at(28));
     band(28, 8, bridge, false);
+    s.command(chKick, at(28), 'V', 0x5C);
+    s.command(chKick, at(36), 'V', 0x80);
     s.melody(chVibes, at(28), bridgeLine, vibesVoice);
     s.echo(chVibes, chEcho, at(28), 8 * bar, 6, 0.35);
+    // The vibes' motor: tremolo on the notes as they ring (not on the swung eighths, whose
+    // command column holds the delay).
+    for (int r = 0; r < 8 * bar; ++r)
+        if (r % 4 != 2) s.command(chVibes, at(28) + r, 'R', 0x73);
 
     // Head again, then the turn.
     crash(36);
@@ -135,11 +144,15 @@ score::Composition velvetComet() {
     crash(70);
     s.chords(keys, at(70), bar, score::Progression("Ebmaj9", bar), pianoVoice, 55, "x...............");
     s.chords(pads, at(70), bar, score::Progression("Ebmaj7", bar), padVoice, 62);
-    s.bass(chBass, at(70), 1, head, "R", bassVoice, 31);
+    s.bass(chBass, at(70), 1, head, "R", bassVoice, 39);
     s.drums(chKick, at(70), 1, "k", kit);
     s.melody(chLead, at(70), "G5:16", leadVoice);
     s.melody(chVibes, at(70), "Eb6:2 G6:2 Bb6:2 D7:10", vibesVoice);
+    for (int r = 0; r < 8; ++r)
+        for (int ch : pads) s.command(ch, at(71) + r, 'D', 0xF1);
     for (int ch : {chPad1, chPad2, chBass, chLead, chKeys1, chKeys2, chKeys3, chKeys4}) s.release(ch, at(71) + 8);
+    // Every off-beat eighth comes late, a triplet feel.
+    s.swing(0, at(72) + 8, 4, 2);
     return s.finish(at(72) + 8, 48);
 }
 
