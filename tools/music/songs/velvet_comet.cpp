@@ -59,7 +59,7 @@ score::Composition velvetComet() {
         "Eb6:3 G6:3 Bb6:6 Ab6:2 G6:2 | ~Bb6:8 G6:4 Eb6:4 | F6:4 Ab6:4 G6:4 F6:4 | Eb6:12 r:4";
     const char* turnLine =
         "C6:4 Eb6:4 G6:8 | F6:4 D6:4 Bb5:8 | Bb5:3 D6:3 F6:6 Eb6:2 D6:2 | Eb6:8 G5:8 | Ab5:4 C6:4 F6:6 Eb6:2 |"
-        "D6:4 F6:4 Ab6:8 | G6:6 F6:2 Eb6:6 Bb5:2 | ~E6:8 G6:4 Bb6:4";
+        "D6:4 F6:4 Ab6:8 | G6:4 F6:4 Eb6:6 Bb5:2 | ~E6:8 G6:4 Bb6:4";
     const char* bridgeLine =
         "Eb6:8 C6:4 G5:4 | Eb6:8 Cb6:4 Ab5:4 | D6:8 Bb5:4 F5:4 | E6:8 C6:4 Bb5:4 | Ab5:8 C6:4 F6:4 |"
         "D6:8 F6:4 Ab6:4 | G6:6 F6:2 E6:8 | Eb6:8 D6:8";
