@@ -33,11 +33,11 @@ score::Composition copperSkies() {
     const score::Kit kit = addKit(s, sounds);
 
     // Saw on the left, its echo and the organ on the right; the hats and pads lean left.
-    const int chLead = s.channel(14), chEcho = s.channel(64), chOrgan1 = s.channel(44);
-    const int chOrgan2 = s.channel(52), chOrgan3 = s.channel(60), chPad1 = s.channel(0);
-    const int chPad2 = s.channel(20), chBass = s.channel(32), chKick = s.channel(29);
-    const int chSnare = s.channel(36), chHats = s.channel(6), chPerc = s.channel(50);
-    const int chKeys = s.channel(46);
+    const int chLead = s.channel(12), chEcho = s.channel(56), chOrgan1 = s.channel(40);
+    const int chOrgan2 = s.channel(48), chOrgan3 = s.channel(56), chPad1 = s.channel(0);
+    const int chPad2 = s.channel(20), chBass = s.channel(42), chKick = s.channel(22);
+    const int chSnare = s.channel(40), chHats = s.channel(6), chPerc = s.channel(50);
+    const int chKeys = s.channel(38);
     const std::vector<int> organs = {chOrgan1, chOrgan2, chOrgan3};
     const std::vector<int> pads = {chPad1, chPad2};
 

@@ -31,7 +31,7 @@ score::Composition firstLight() {
     // The lead left of centre with its echo far right; the arpeggio right, the hats left.
     const int chLead = s.channel(12), chEcho = s.channel(64), chArp = s.channel(56);
     const int chPad1 = s.channel(0), chPad2 = s.channel(32), chPad3 = s.channel(64);
-    const int chBass = s.channel(36), chKick = s.channel(27), chSnare = s.channel(40);
+    const int chBass = s.channel(42), chKick = s.channel(22), chSnare = s.channel(44);
     const int chHats = s.channel(4), chPerc = s.channel(52), chBell = s.channel(54);
     const std::vector<int> pads = {chPad1, chPad2, chPad3};
 

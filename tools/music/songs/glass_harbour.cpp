@@ -32,10 +32,10 @@ score::Composition glassHarbour() {
 
     // The glass left with its echo across the water on the right; the triangle answers from
     // the right, the drops fall right and the ride keeps time on the left.
-    const int chLead = s.channel(14), chEcho = s.channel(64), chVoice = s.channel(50);
+    const int chLead = s.channel(14), chEcho = s.channel(64), chVoice = s.channel(46);
     const int chPad1 = s.channel(0), chPad2 = s.channel(32), chPad3 = s.channel(64);
-    const int chArp = s.channel(58), chBass = s.channel(32), chKick = s.channel(28);
-    const int chSnare = s.channel(38), chRide = s.channel(6), chPerc = s.channel(48);
+    const int chArp = s.channel(58), chBass = s.channel(38), chKick = s.channel(22);
+    const int chSnare = s.channel(44), chRide = s.channel(6), chPerc = s.channel(48);
     const std::vector<int> pads = {chPad1, chPad2, chPad3};
 
     const score::Voice glassVoice{glass, 44};

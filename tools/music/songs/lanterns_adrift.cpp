@@ -35,7 +35,7 @@ score::Composition lanternsAdrift() {
     // the ride on the left, the river pads wide and swaying.
     const int chLead = s.channel(22), chEcho = s.channel(64), chKeys1 = s.channel(40);
     const int chKeys2 = s.channel(50), chKeys3 = s.channel(60), chPad1 = s.channel(0);
-    const int chPad2 = s.channel(64), chBass = s.channel(32), chKick = s.channel(30);
+    const int chPad2 = s.channel(64), chBass = s.channel(40), chKick = s.channel(24);
     const int chSnare = s.channel(36), chRide = s.channel(12), chGlock = s.channel(54);
     const std::vector<int> keyChannels = {chKeys1, chKeys2, chKeys3};
     const std::vector<int> pads = {chPad1, chPad2};

@@ -35,10 +35,10 @@ score::Composition longWayHome() {
     // The saw left and its echo right; the piano's chords left of centre and its arpeggio
     // right, strings wide, hats left, toms and bells right.
     const int chLead = s.channel(16), chEcho = s.channel(64), chPiano1 = s.channel(8);
-    const int chPiano2 = s.channel(24), chPiano3 = s.channel(40), chPianoArp = s.channel(50);
+    const int chPiano2 = s.channel(24), chPiano3 = s.channel(40), chPianoArp = s.channel(46);
     const int chStr1 = s.channel(0), chStr2 = s.channel(32), chStr3 = s.channel(64);
-    const int chBass = s.channel(36), chKick = s.channel(28), chSnare = s.channel(38);
-    const int chHats = s.channel(6), chPerc = s.channel(46), chBells = s.channel(52);
+    const int chBass = s.channel(40), chKick = s.channel(24), chSnare = s.channel(42);
+    const int chHats = s.channel(6), chPerc = s.channel(46), chBells = s.channel(48);
     const std::vector<int> piano3 = {chPiano1, chPiano2, chPiano3};
     const std::vector<int> strings3 = {chStr1, chStr2, chStr3};
 

@@ -36,8 +36,8 @@ score::Composition midnightCircuit() {
     // Lead left and its echo hard right; the two arpeggios on opposite sides, the stabs right;
     // kick and bass a little apart, so their hits alternate sides.
     const int chLead = s.channel(18), chEcho = s.channel(64), chArp = s.channel(60);
-    const int chPad1 = s.channel(0), chPad2 = s.channel(64), chBass = s.channel(40);
-    const int chKick = s.channel(24), chSnare = s.channel(40), chHats = s.channel(4);
+    const int chPad1 = s.channel(0), chPad2 = s.channel(64), chBass = s.channel(42);
+    const int chKick = s.channel(22), chSnare = s.channel(44), chHats = s.channel(4);
     const int chPerc = s.channel(48), chStab = s.channel(52), chArp2 = s.channel(8);
     const std::vector<int> pads = {chPad1, chPad2};
 

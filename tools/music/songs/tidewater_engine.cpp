@@ -35,8 +35,8 @@ score::Composition tidewaterEngine() {
     // The pulse left, its echo and the steel stabs right; hats hard left, toms right; kick and
     // bass a little apart.
     const int chLead = s.channel(14), chEcho = s.channel(64), chSteel1 = s.channel(34);
-    const int chSteel2 = s.channel(46), chSteel3 = s.channel(58), chBass = s.channel(38);
-    const int chKick = s.channel(26), chSnare = s.channel(38), chHats = s.channel(4);
+    const int chSteel2 = s.channel(46), chSteel3 = s.channel(58), chBass = s.channel(42);
+    const int chKick = s.channel(22), chSnare = s.channel(44), chHats = s.channel(4);
     const int chPerc = s.channel(50), chPad1 = s.channel(0), chPad2 = s.channel(20);
     const int chHorn = s.channel(14);
     const std::vector<int> steelChannels = {chSteel1, chSteel2, chSteel3};

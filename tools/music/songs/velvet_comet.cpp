@@ -34,8 +34,8 @@ score::Composition velvetComet() {
     // voices spread across, the ride left and the hats right.
     const int chLead = s.channel(16), chEcho = s.channel(64), chVibes = s.channel(54);
     const int chKeys1 = s.channel(4), chKeys2 = s.channel(18), chKeys3 = s.channel(46);
-    const int chKeys4 = s.channel(60), chBass = s.channel(36), chKick = s.channel(28);
-    const int chSnare = s.channel(38), chRide = s.channel(8), chHats = s.channel(56);
+    const int chKeys4 = s.channel(60), chBass = s.channel(42), chKick = s.channel(22);
+    const int chSnare = s.channel(44), chRide = s.channel(8), chHats = s.channel(56);
     const int chPad1 = s.channel(0), chPad2 = s.channel(64);
     const std::vector<int> keys = {chKeys1, chKeys2, chKeys3, chKeys4};
     const std::vector<int> pads = {chPad1, chPad2};
