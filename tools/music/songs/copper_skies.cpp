@@ -1,5 +1,6 @@
 // Copper Skies: G minor (dorian), 112 BPM. A warm sunset groove: a gliding saw lead, a busy
-// syncopated bass, organ stabs on the off-beats, claps and swung hats.
+// syncopated bass with a quacking filter, organ stabs on the off-beats, claps, and the whole
+// groove swung.
 #include "album.h"
 
 namespace album {
@@ -11,7 +12,7 @@ score::Composition copperSkies() {
                   "Key: G minor, 112 BPM.",
                   112);
 
-    const int lead = addVoice(s, "Copper saw lead", synth::tone("lead", {synth::Wave::Saw, 36, 12, 60, 86}),
+    const int lead = addVoice(s, "Copper saw lead", synth::tone("lead", {synth::Wave::Saw, 36, 12, 60, 86, 8, 7}),
                               {0.004, 0.4, 0.7, 0.12}, 40);
     // The bass quacks: a resonant filter snapping shut on every note.
     const int bass = addVoice(s, "Funk bass", synth::tone("bass", {synth::Wave::Pulse25, 40, 10, 28, 64}),

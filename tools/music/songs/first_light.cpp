@@ -11,7 +11,7 @@ score::Composition firstLight() {
                   "Key: D major, 124 BPM.",
                   124);
 
-    const int lead = addVoice(s, "Pulse lead", synth::tone("lead", {synth::Wave::Pulse25, 40, 14, 60, 88}),
+    const int lead = addVoice(s, "Pulse lead", synth::tone("lead", {synth::Wave::Pulse25, 40, 14, 60, 88, 4, 6}),
                               {0.004, 0.35, 0.62, 0.12}, 58, false, Colour{.vibratoDepth = 5});
     const int bass = addVoice(s, "Round bass", synth::tone("bass", {synth::Wave::Saw, 48, 9, 30, 56}),
                               {0.003, 0.3, 0.55, 0.06}, 52, false,

@@ -11,7 +11,7 @@ score::Composition lanternsAdrift() {
                   "Key: F major, 84 BPM, in three.",
                   84, 3);
 
-    const int flute = addVoice(s, "Hollow flute lead", synth::tone("flute", {synth::Wave::Hollow, 24, 6, 60, 90}),
+    const int flute = addVoice(s, "Hollow flute lead", synth::tone("flute", {synth::Wave::Hollow, 24, 6, 60, 90, 8, 3}),
                                {0.06, 0.3, 0.8, 0.2}, 44, false,
                                Colour{.vibratoDepth = 3, .vibratoSpeed = 16, .vibratoRate = 24});
     const int keys = addVoice(s, "Waltz keys", synth::fm("keys", {1, 1, 1, 0.7, 2.0, 0.04, 53, 80}),

@@ -12,7 +12,7 @@ score::Composition longWayHome() {
                   "Key: C major, 90 BPM.",
                   90);
 
-    const int lead = addVoice(s, "Warm saw lead", synth::tone("lead", {synth::Wave::Saw, 36, 10, 60, 90}),
+    const int lead = addVoice(s, "Warm saw lead", synth::tone("lead", {synth::Wave::Saw, 36, 10, 60, 90, 4, 5}),
                               {0.01, 0.5, 0.72, 0.25}, 40);
     // The piano's hammer brightness fades as the note rings.
     const int piano = addVoice(s, "Piano", synth::fm("piano", {1, 1, 1, 0.5, 2.6, 0.04, 48, 84}),

@@ -11,7 +11,7 @@ score::Composition midnightCircuit() {
                   "Key: A minor, 138 BPM.",
                   138);
 
-    const int lead = addVoice(s, "Square lead", synth::tone("lead", {synth::Wave::Square, 40, 16, 60, 88}),
+    const int lead = addVoice(s, "Square lead", synth::tone("lead", {synth::Wave::Square, 40, 16, 60, 88, 8, 6}),
                               {0.003, 0.3, 0.6, 0.1}, 36, false, Colour{.vibratoDepth = 3, .vibratoSpeed = 32});
     // An acid bass: resonance high, the filter snapping shut after each note's attack.
     const int bass = addVoice(s, "Drive bass", synth::tone("bass", {synth::Wave::Saw, 48, 14, 28, 64}),

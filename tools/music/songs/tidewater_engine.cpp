@@ -11,7 +11,7 @@ score::Composition tidewaterEngine() {
                   "Key: C minor, 128 BPM.",
                   128);
 
-    const int lead = addVoice(s, "Thin pulse lead", synth::tone("lead", {synth::Wave::Pulse12, 40, 18, 60, 92}),
+    const int lead = addVoice(s, "Thin pulse lead", synth::tone("lead", {synth::Wave::Pulse12, 40, 18, 60, 92, 8, 9}),
                               {0.003, 0.3, 0.65, 0.1}, 45);
     const int steel = addVoice(s, "Steel keys", synth::fm("steel", {1, 2, 1, 1.6, 4.0, 0.03, 55, 84}),
                                {0.002, 0.2, 0.25, 0.06}, 24, false,

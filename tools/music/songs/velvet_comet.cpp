@@ -11,7 +11,7 @@ score::Composition velvetComet() {
                   "Key: E flat major, 104 BPM, swung.",
                   104);
 
-    const int lead = addVoice(s, "Velvet saw lead", synth::tone("lead", {synth::Wave::Saw, 30, 6, 55, 86}),
+    const int lead = addVoice(s, "Velvet saw lead", synth::tone("lead", {synth::Wave::Saw, 30, 6, 55, 86, 8, 4}),
                               {0.02, 0.5, 0.7, 0.2}, 44);
     const int piano = addVoice(s, "Tine piano", synth::fm("piano", {1, 1, 1, 0.6, 3.0, 0.025, 53, 80}),
                                {0.002, 1.2, 0.15, 0.3}, 24, true,
