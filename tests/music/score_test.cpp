@@ -130,21 +130,24 @@ TEST(Build, SharesIdenticalPatternsAndJoinsAShortTail) {
     EXPECT_THROW(s.build(64, 48), std::invalid_argument);   // notes after the end
 }
 
-// Swing moves every note of an off-beat row, on every channel, and refuses a note whose command
-// it would have to replace.
+// Swing moves every note of an off-beat row, on every channel; a glide there moves to the volume
+// column, and any other command is refused.
 TEST(Parts, SwingDelaysEveryNoteOfTheRow) {
     int ins = 0;
     score::Song s = tinySong(ins);
-    const int a = s.channel(0), b = s.channel(64);
+    const int a = s.channel(0), b = s.channel(64), c = s.channel(32);
     const score::Voice voice{ins, 40};
     for (int r = 0; r < 8; ++r) {
         s.note(a, r, 60, voice);
         if (r % 4 == 1) s.note(b, r, 67, voice);
     }
+    s.melody(c, 0, "C5:3 ~E5:2 G5:3", {ins, 40, 0, 4, 8, 0x42, 1});
     s.swing(0, 8, 2);
     const it::Module m = s.build(64, 48);
+    EXPECT_EQ(cellAt(m, 3, c), (it::Cell{64, 0, 194 + 3, 'S' - 64, 0xD2}));   // G 13 rounds up to 16
+    EXPECT_EQ(cellAt(m, 5, c), (it::Cell{67, ins, 40, 'S' - 64, 0xD2}));
     for (int r = 0; r < 8; ++r)
-        for (int ch : {a, b}) {
+        for (int ch : {a, b, c}) {
             const it::Cell& c = cellAt(m, r, ch);
             if (c.note < 0) continue;
             EXPECT_EQ(c.command, r % 2 ? 'S' - 64 : 0) << "row " << r << " channel " << ch;

@@ -521,15 +521,12 @@ void Song::swing(int row, int rows, int ticks, int step) {
             auto& c = cell(static_cast<int>(ch), r);
             if (c.note < 0) continue;
             const bool delayed = c.command == 'S' - 64 && (c.param & 0xF0) == 0xD0;
-            // A glide or vibrato moves to the volume column, whose forms of them are coarser.
+            // A glide moves to the volume column, whose speeds are coarser: the next one up.
             if (c.volume < 0 && c.command == 'G' - 64) {
                 static constexpr int speeds[] = {1, 4, 8, 16, 32, 64, 96, 128, 255};
                 int i = 0;
                 while (i < 8 && speeds[i] < c.param) ++i;
                 c.volume = 194 + i;
-                c.command = c.param = 0;
-            } else if (c.volume < 0 && c.command == 'H' - 64) {
-                c.volume = 203 + std::min(9, c.param & 15);
                 c.command = c.param = 0;
             }
             if (c.command != 0 && !delayed)

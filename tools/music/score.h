@@ -150,8 +150,8 @@ public:
     void echo(int from, int to, int row, int rows, int delay, double scale);
     // Delays every note on the off-beats of the range by `ticks` (swing), on every channel, so
     // a swung row has no note left on the grid: the off-beat sixteenths when `step` is 1, the
-    // off-beat eighths when it is 2. A glide or vibrato on such a note moves to the volume
-    // column when that is free; any other command there throws.
+    // off-beat eighths when it is 2. A glide on such a note moves to the volume column; any
+    // other command there throws.
     void swing(int row, int rows, int ticks, int step = 1);
     // Ramps the volume of the notes in the range from `fromScale` to `toScale` of their level.
     void dynamics(int channel, int row, int rows, double fromScale, double toScale);

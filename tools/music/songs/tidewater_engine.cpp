@@ -12,7 +12,7 @@ score::Composition tidewaterEngine() {
                   128);
 
     const int lead = addVoice(s, "Thin pulse lead", synth::tone("lead", {synth::Wave::Pulse12, 40, 18, 60, 92, 8, 9}),
-                              {0.003, 0.3, 0.65, 0.1}, 45);
+                              {0.003, 0.3, 0.65, 0.1}, 48);
     const int steel = addVoice(s, "Steel keys", synth::fm("steel", {1, 2, 1, 1.6, 4.0, 0.03, 55, 84}),
                                {0.002, 0.2, 0.25, 0.06}, 24, false,
                                Colour{.cutoff = 88, .resonance = 40, .sweepFrom = 32, .sweepTo = -12, .sweepSeconds = 0.12});

@@ -12,7 +12,7 @@ score::Composition velvetComet() {
                   104);
 
     const int lead = addVoice(s, "Velvet saw lead", synth::tone("lead", {synth::Wave::Saw, 30, 6, 55, 86, 8, 4}),
-                              {0.02, 0.5, 0.7, 0.2}, 44);
+                              {0.02, 0.5, 0.7, 0.2}, 50);
     const int piano = addVoice(s, "Tine piano", synth::fm("piano", {1, 1, 1, 0.6, 3.0, 0.025, 53, 80}),
                                {0.002, 1.2, 0.15, 0.3}, 24, true,
                                Colour{.cutoff = 96, .resonance = 16, .sweepFrom = 20, .sweepTo = -20, .sweepSeconds = 1.2});
@@ -105,7 +105,7 @@ score::Composition velvetComet() {
     // Bridge: the vibes take it, the saw listens.
     s.release(chLead, at(28));
     band(28, 8, bridge, false);
-    s.command(chKick, at(28), 'V', 0x5C);
+    s.command(chKick, at(28), 'V', 0x50);
     s.command(chKick, at(36), 'V', 0x80);
     s.melody(chVibes, at(28), bridgeLine, vibesVoice);
     s.echo(chVibes, chEcho, at(28), 8 * bar, 6, 0.35);
