@@ -131,29 +131,38 @@ score::Composition velvetComet() {
     s.chords(pads, at(52), 8 * bar, bridge, padVoice, 62);
     s.melody(chLead, at(52), solo, leadVoice);
     s.echo(chLead, chEcho, at(52), 8 * bar, 3, 0.35);
+    // The solo runs on for a turnaround, a twelve-bar chorus before the last head.
+    const score::Progression turnaround("Cm7 F7 Fm7 Bb7", bar);
+    band(60, 4, turnaround, true);
+    s.chords(pads, at(60), 4 * bar, turnaround, padVoice, 62);
+    s.melody(chLead, at(60),
+             "G6:3 Eb6:3 C6:2 Bb5:4 ~C6:4 | A5:3 C6:3 Eb6:2 F6:4 A6:4 | Ab6:3 F6:3 C6:2 Eb6:4 ~F6:4 |"
+             "D6:4 F6:4 Ab6:4 Bb6:4",
+             leadVoice);
+    s.echo(chLead, chEcho, at(60), 4 * bar - 3, 3, 0.35);
 
     // Last head with both voices, and a tag that slows into the final chord.
-    crash(60);
-    band(60, 8, head, true);
-    s.melody(chLead, at(60), headLine2, leadVoice);
-    s.melody(chVibes, at(60), headLine2, {vibes, 28, 12});
-    s.echo(chLead, chEcho, at(60), 8 * bar - 3, 3, 0.35);
-    band(68, 2, score::Progression("Fm7 Bb7", bar), false);
-    s.melody(chLead, at(68), "C6:4 Eb6:4 D6:4 Ab5:4 | Bb5:8 D6:8", leadVoice);
-    s.melody(chVibes, at(68), "Ab6:8 F6:8 | D6:8 F6:8", vibesVoice);
-    crash(70);
-    s.chords(keys, at(70), bar, score::Progression("Ebmaj9", bar), pianoVoice, 55, "x...............");
-    s.chords(pads, at(70), bar, score::Progression("Ebmaj7", bar), padVoice, 62);
-    s.bass(chBass, at(70), 1, head, "R", bassVoice, 39);
-    s.drums(chKick, at(70), 1, "k", kit);
-    s.melody(chLead, at(70), "G5:16", leadVoice);
-    s.melody(chVibes, at(70), "Eb6:2 G6:2 Bb6:2 D7:10", vibesVoice);
+    crash(64);
+    band(64, 8, head, true);
+    s.melody(chLead, at(64), headLine2, leadVoice);
+    s.melody(chVibes, at(64), headLine2, {vibes, 28, 12});
+    s.echo(chLead, chEcho, at(64), 8 * bar - 3, 3, 0.35);
+    band(72, 2, score::Progression("Fm7 Bb7", bar), false);
+    s.melody(chLead, at(72), "C6:4 Eb6:4 D6:4 Ab5:4 | Bb5:8 D6:8", leadVoice);
+    s.melody(chVibes, at(72), "Ab6:8 F6:8 | D6:8 F6:8", vibesVoice);
+    crash(74);
+    s.chords(keys, at(74), bar, score::Progression("Ebmaj9", bar), pianoVoice, 55, "x...............");
+    s.chords(pads, at(74), bar, score::Progression("Ebmaj7", bar), padVoice, 62);
+    s.bass(chBass, at(74), 1, head, "R", bassVoice, 39);
+    s.drums(chKick, at(74), 1, "k", kit);
+    s.melody(chLead, at(74), "G5:16", leadVoice);
+    s.melody(chVibes, at(74), "Eb6:2 G6:2 Bb6:2 D7:10", vibesVoice);
     for (int r = 0; r < 8; ++r)
-        for (int ch : pads) s.command(ch, at(71) + r, 'D', 0xF1);
-    for (int ch : {chPad1, chPad2, chBass, chLead, chKeys1, chKeys2, chKeys3, chKeys4}) s.release(ch, at(71) + 8);
+        for (int ch : pads) s.command(ch, at(75) + r, 'D', 0xF1);
+    for (int ch : {chPad1, chPad2, chBass, chLead, chKeys1, chKeys2, chKeys3, chKeys4}) s.release(ch, at(75) + 8);
     // Every off-beat eighth comes late, a triplet feel.
-    s.swing(0, at(72) + 8, 4, 2);
-    return s.finish(at(72) + 8, 48);
+    s.swing(0, at(76) + 8, 4, 2);
+    return s.finish(at(76) + 8, 48);
 }
 
 }  // namespace album
