@@ -268,10 +268,12 @@ Character characterOf(const std::vector<std::uint8_t>& module, const Rendering& 
             double mix, lead, rest;
         };
         std::vector<Passage> withLead;
-        double leadMean = sum(leadBand, 0, leadBand.size()) / static_cast<double>(std::max<size_t>(1, bars));
+        // The lead plays in a passage whose lead energy reaches a sixteenth of the lead's
+        // average over four bars (a quarter of its average bar).
+        const double leadBar = sum(leadBand, 0, leadBand.size()) / static_cast<double>(std::max<size_t>(1, bars));
         for (size_t b = 0; b + 4 <= bars; ++b) {
             const Passage p{passage(steps, b), passage(leadBand, b), passage(restBand, b)};
-            if (p.lead > 0.25 * leadMean) withLead.push_back(p);
+            if (p.lead > 0.25 * leadBar) withLead.push_back(p);
         }
         std::sort(withLead.begin(), withLead.end(), [](const Passage& a, const Passage& b) { return a.mix > b.mix; });
         double l = 0, r = 0;
