@@ -148,10 +148,10 @@ TEST(Parts, SwingDelaysEveryNoteOfTheRow) {
     EXPECT_EQ(cellAt(m, 5, c), (it::Cell{67, ins, 40, 'S' - 64, 0xD2}));
     for (int r = 0; r < 8; ++r)
         for (int ch : {a, b, c}) {
-            const it::Cell& c = cellAt(m, r, ch);
-            if (c.note < 0) continue;
-            EXPECT_EQ(c.command, r % 2 ? 'S' - 64 : 0) << "row " << r << " channel " << ch;
-            EXPECT_EQ(c.param, r % 2 ? 0xD2 : 0) << "row " << r << " channel " << ch;
+            const it::Cell& cell = cellAt(m, r, ch);
+            if (cell.note < 0) continue;
+            EXPECT_EQ(cell.command, r % 2 ? 'S' - 64 : 0) << "row " << r << " channel " << ch;
+            EXPECT_EQ(cell.param, r % 2 ? 0xD2 : 0) << "row " << r << " channel " << ch;
         }
     s.command(b, 11, 'H', 0x42);
     s.note(b, 11, 60, voice);
