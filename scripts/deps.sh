@@ -31,8 +31,8 @@ done
 missing=()
 for pkg in "${wanted[@]}"; do
   [[ -n $pkg ]] || continue
-  status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
-  [[ "$status" == "install ok installed" ]] || missing+=("$pkg")
+  # One line per installed architecture (a multiarch machine may have several).
+  dpkg-query -W -f='${Status}\n' "$pkg" 2>/dev/null | grep -x 'install ok installed' >/dev/null || missing+=("$pkg")
 done
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 

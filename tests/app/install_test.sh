@@ -3,15 +3,9 @@
 # valid desktop entry that matches the window class and names an installed icon, valid AppStream
 # metadata that launches that entry, and theme icons whose pixel size matches their folder.
 # Usage: install_test.sh <build dir>
-set -euo pipefail
+source "$(dirname "$0")/scratch.sh"
 build=$1
-stage=$(mktemp -d)
-trap 'rm -rf "$stage"' EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+stage=$scratch
 
 DESTDIR=$stage timeout 120 cmake --install "$build" --prefix /usr >/dev/null
 root=$stage/usr
