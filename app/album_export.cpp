@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <stdio.h>  // renameat2
 #include <memory>
 #include <sys/stat.h>
 #include <string>
@@ -103,9 +104,39 @@ struct TemporaryFile {
     }
 };
 
+// Whether anything, even a dangling link, has that name.
+bool taken(const std::filesystem::path& path) {
+    std::error_code ignored;
+    return std::filesystem::symlink_status(path, ignored).type() != std::filesystem::file_type::not_found;
+}
+
+// Moves the complete file `from` to `to` in the same folder. Without `force` an existing `to` is
+// never replaced: renameat2's no-replace flag, or where the file system lacks it link() and
+// unlink(), or where it lacks hard links too (FAT) a check just before rename().
+bool giveName(const std::filesystem::path& from, const std::filesystem::path& to, bool force, std::string& error) {
+    if (force) {
+        if (::rename(from.c_str(), to.c_str()) == 0) return true;
+        error = std::strerror(errno);
+        return false;
+    }
+    const auto refused = [&](int code) {
+        error = code == EEXIST ? "the file appeared meanwhile; --force replaces it" : std::strerror(code);
+        return false;
+    };
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return refused(errno);
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        ::unlink(from.c_str());
+        return true;
+    }
+    if (errno != EPERM && errno != ENOTSUP) return refused(errno);
+    if (taken(to)) return refused(EEXIST);
+    if (::rename(from.c_str(), to.c_str()) == 0) return true;
+    return refused(errno);
+}
+
 // Renders and encodes one track into a temporary file beside its target, then gives it the
-// target's name: rename() when replacing is allowed, else link() (which never replaces) and
-// unlink(). False with `error` set on any failure; nothing is left behind then.
+// target's name. False with `error` set on any failure; nothing is left behind then.
 bool writeTrack(const Track& track, const FlacTags& cover, bool force,
                 std::uint64_t& lengthFrames, std::string& error) {
     TemporaryFile temp;
@@ -143,24 +174,15 @@ bool writeTrack(const Track& track, const FlacTags& cover, bool force,
         if (!encoded) error = writer ? writer->error() : "the module has no frames";
     }
     if (!encoded) return false;
-    if (::fsync(temp.fd) != 0 || ::close(temp.fd) != 0) {
-        temp.fd = -1;
-        error = std::strerror(errno);
+    const bool synced = ::fsync(temp.fd) == 0;
+    const int syncError = errno;
+    const bool closed = ::close(temp.fd) == 0;
+    temp.fd = -1;
+    if (!synced || !closed) {
+        error = std::strerror(synced ? errno : syncError);
         return false;
     }
-    temp.fd = -1;
-    if (force) {
-        if (::rename(temp.path.c_str(), track.target.c_str()) != 0) {
-            error = std::strerror(errno);
-            return false;
-        }
-    } else {
-        if (::link(temp.path.c_str(), track.target.c_str()) != 0) {
-            error = errno == EEXIST ? "the file appeared meanwhile; --force replaces it" : std::strerror(errno);
-            return false;
-        }
-        ::unlink(temp.path.c_str());
-    }
+    if (!giveName(temp.path, track.target, force, error)) return false;
     temp.kept = true;
     lengthFrames = length;
     return true;
@@ -194,8 +216,7 @@ bool exportAlbum(const ExportRequest& request, std::ostream& messages) {
     if (!request.force) {
         bool clear = true;
         for (const Track& track : tracks) {
-            std::error_code ignored;
-            if (std::filesystem::symlink_status(track.target, ignored).type() != std::filesystem::file_type::not_found) {
+            if (taken(track.target)) {
                 messages << "orvanta: " << track.target.string() << " exists\n";
                 clear = false;
             }

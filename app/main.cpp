@@ -1,6 +1,9 @@
-#include "app/album_export.h"
 #include "app/app.h"
 #include "app/command_line.h"
+
+#ifdef ORVANTA_EXPORT
+#include "app/album_export.h"
+#endif
 
 #include <iostream>
 #include <span>
@@ -20,7 +23,12 @@ int main(int argc, char** argv) {
         std::cout << versionText() << std::flush;
         return std::cout ? 0 : 1;
     case CommandLine::Action::Export:
+#ifdef ORVANTA_EXPORT
         return exportAlbum({line.exportDir, line.force}, std::cerr) ? 0 : 1;
+#else
+        std::cerr << "orvanta: this build cannot export the album\n";
+        return 1;
+#endif
     case CommandLine::Action::Error:
         break;
     }
