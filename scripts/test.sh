@@ -14,8 +14,9 @@ cd "$root"
 failed=()
 for stage in "$root"/scripts/ci.d/*.sh; do
   [[ -e "$stage" ]] || continue
-  echo "== $(basename "$stage")"
-  bash "$stage" || { echo "== $(basename "$stage") failed (exit $?)"; failed+=("$(basename "$stage")"); }
+  name=$(basename "$stage")
+  echo "== $name"
+  bash "$stage" || { code=$?; echo "== $name failed (exit $code)"; failed+=("$name"); }
 done
 
 echo "== ctest"
