@@ -50,6 +50,6 @@ if ! { "${apt[@]}" update && "${apt[@]}" install -y --no-install-recommends "${m
   echo "deps: apt-get failed; its whole output is in $log" >&2
   exit 1
 fi
-summary=$(grep -E '^[0-9]+ upgraded, [0-9]+ newly installed' "$log" || true)
+summary=$(grep -E '^[0-9]+ upgraded, [0-9]+ newly installed|^Need to get' "$log" | tr '\n' ' ' || true)
 echo "deps: done in $((SECONDS - started)) s${summary:+: $summary}"
 rm -f "$log"
