@@ -21,7 +21,7 @@ echo "package: $deb"
 echo "package: $(stat -c %s "$deb") bytes, installed size ${installed} KiB"
 echo "package: Depends: $(dpkg-deb --field "$deb" Depends)"
 # Errors fail the script; warnings and information are printed for the record.
-if lintian --fail-on error --info --no-tag-display-limit "$deb"; then
+if lintian --fail-on error --info --tag-display-limit 0 "$deb"; then
   echo "package: lintian reports no error"
 else
   echo "package: lintian reports errors" >&2
