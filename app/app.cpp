@@ -1,5 +1,6 @@
 #include "app/app.h"
 
+#include "app/media_controls.h"
 #include "app/window_icon.h"
 #include "platform/message_box.h"
 #include "player/player_screen.h"
@@ -63,6 +64,8 @@ bool windowProc(const platform::Message& message, platform::Point cursor) {
             appRunning = false;
         else if (appScreen && message.key >= '1' && message.key <= '8')
             appScreen->selectTrack(message.key - '1');
+        else
+            pressMediaKey(message.key);
         break;
     case MessageKind::wheel:
         if (appScreen) {
@@ -94,6 +97,7 @@ void runFrameLoop() {
             appScreen->viewportHeight = appClientSize;
             appScreen->runFrame();
         }
+        pollMediaControls();
         platform::delay(framePauseMs);
     }
 }
@@ -127,9 +131,11 @@ int runApp() {
     auto screen = std::make_unique<PlayerScreen>(glWindow.get());
     appScreen = screen.get();
     platform::showWindow(appWindow);
+    startMediaControls();
 
     runFrameLoop();
 
+    stopMediaControls();
     appScreen = nullptr;
     screen.reset();
     platform::deleteGlContext(glWindow->renderingContext);

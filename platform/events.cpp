@@ -17,8 +17,16 @@ SDL_HitTestResult onHitTest(SDL_Window*, const SDL_Point* area, void*) {
 
 // By physical key, so that the digit row selects tracks whatever the keyboard layout.
 int translateKey(SDL_Scancode key) {
-    if (key == SDL_SCANCODE_ESCAPE) return keyEscape;
-    if (key == SDL_SCANCODE_0) return '0';
+    switch (key) {
+    case SDL_SCANCODE_ESCAPE: return keyEscape;
+    case SDL_SCANCODE_SPACE: return keySpace;
+    case SDL_SCANCODE_0: return '0';
+    case SDL_SCANCODE_AUDIOPLAY: return keyMediaPlayPause;
+    case SDL_SCANCODE_AUDIONEXT: return keyMediaNext;
+    case SDL_SCANCODE_AUDIOPREV: return keyMediaPrevious;
+    case SDL_SCANCODE_AUDIOSTOP: return keyMediaStop;
+    default: break;
+    }
     if (key >= SDL_SCANCODE_1 && key <= SDL_SCANCODE_9) return '1' + (key - SDL_SCANCODE_1);
     return keyOther;
 }

@@ -89,6 +89,12 @@ void minimizeWindow(WindowHandle window) {
     if (window) SDL_MinimizeWindow(window);
 }
 
+void raiseWindow(WindowHandle window) {
+    if (!window) return;
+    SDL_RestoreWindow(window);
+    SDL_RaiseWindow(window);
+}
+
 const char* lastError() { return SDL_GetError(); }
 
 }  // namespace platform

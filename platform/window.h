@@ -43,6 +43,9 @@ void setBeforeSwapHook(BeforeSwapHook hook, void* user);
 
 void showWindow(WindowHandle window);
 void minimizeWindow(WindowHandle window);
+// Restores a minimised window and asks the window manager to bring it to the front with the
+// keyboard focus.
+void raiseWindow(WindowHandle window);
 
 // The last error SDL reported, for messages a person reads.
 const char* lastError();

@@ -1,6 +1,7 @@
 // The window procedure and the frame loop, driving a real PlayerScreen built on a recording
 // engine inside a hidden offscreen window.
 #include "app/app.h"
+#include "app/media_controls.h"
 #include "player/player_screen.h"
 #include "support/gl_test_context.h"
 #include "support/recording_engine.h"
@@ -8,8 +9,10 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -190,13 +193,107 @@ TEST_F(WindowProc, MessagesWithoutAScreenTouchNothing) {
     const int track = screen->currentTrack;
     const float volume = screen->player.volume();
     for (const Message& m : {kindMessage(MessageKind::buttonDown), kindMessage(MessageKind::buttonUp), keyMessage('5'),
-                             wheelMessage(1), Message{MessageKind::size, 10, 10, 0, 0}})
+                             keyMessage(platform::keySpace), keyMessage(platform::keyMediaNext),
+                             keyMessage(platform::keyMediaStop), wheelMessage(1), Message{MessageKind::size, 10, 10, 0, 0}})
         windowProc(m, {105, 25});
     EXPECT_EQ(engine.calls.size(), calls);
     EXPECT_EQ(screen->currentTrack, track);
     EXPECT_EQ(screen->player.volume(), volume);
     EXPECT_EQ(screen->viewportWidth, 400);
     EXPECT_TRUE(appRunning);
+}
+
+TEST_F(WindowProc, SpaceAndMediaKeysActLikeTheButtons) {
+    const bool& playing = screen->buttons[playPauseButton].showAlternate;
+    const struct {
+        int key;
+        int track;
+        bool playing;
+        const char* lastCall;  // the engine call the key ends with
+    } steps[] = {
+        {platform::keyMediaNext, 1, true, "play 2"},      {platform::keyMediaPrevious, 0, true, "play 3"},
+        {platform::keyMediaPrevious, 7, true, "play 4"},  {platform::keyMediaNext, 0, true, "play 5"},
+        {platform::keySpace, 0, false, "pause 5"},        {platform::keySpace, 0, true, "play 5"},
+        {platform::keyMediaPlayPause, 0, false, "pause 5"}, {platform::keyMediaPlayPause, 0, true, "play 5"},
+        {platform::keyMediaStop, 0, false, "pause 5"},
+    };
+    for (const auto& step : steps) {
+        windowProc(keyMessage(step.key), {});
+        EXPECT_EQ(screen->currentTrack, step.track) << "key " << step.key;
+        EXPECT_EQ(playing, step.playing) << "key " << step.key;
+        EXPECT_EQ(engine.calls.back(), step.lastCall) << "key " << step.key;
+    }
+    // Stop pauses; it never resumes.
+    const auto calls = engine.calls.size();
+    windowProc(keyMessage(platform::keyMediaStop), {});
+    EXPECT_FALSE(playing);
+    EXPECT_EQ(engine.calls.size(), calls);
+    EXPECT_TRUE(appRunning);
+}
+
+TEST_F(WindowProc, TheBusSeesTheScreensStateAndDrivesItsOperations) {
+    constexpr std::uint64_t bytesPerSecond = 44100 * 4;
+    engine.lengthResult = 10 * bytesPerSecond;
+    engine.positionResult = 4 * bytesPerSecond;
+    ScreenMediaPlayer bus(screen.get());
+    screen->nextTrack();
+    platform::MediaStatus status = bus.status();
+    EXPECT_TRUE(status.playing);
+    EXPECT_EQ(status.trackNumber, 2);
+    EXPECT_EQ(status.title, "fixture track 1..........");
+    EXPECT_EQ(status.lengthUs, 10'000'000);
+    EXPECT_EQ(status.positionUs, 4'000'000);
+    EXPECT_DOUBLE_EQ(status.volume, 0.5);
+
+    // The seek bar's seek, on the same arithmetic; a paused track stays paused.
+    bus.pause();
+    bus.seek(2'500'000);
+    EXPECT_EQ(engine.calls.back(), "seek 2 " + std::to_string(bytesPerSecond * 5 / 2));
+    EXPECT_FALSE(bus.status().playing);
+    bus.play();
+    bus.play();
+    EXPECT_TRUE(bus.status().playing);
+    bus.setVolume(1.7);
+    EXPECT_FLOAT_EQ(screen->player.volume(), 1.0f) << "clamped like the slider";
+    bus.previous();
+    EXPECT_EQ(bus.status().trackNumber, 1);
+    bus.quit();
+    EXPECT_FALSE(appRunning);
+
+    // Before a module is loaded nothing is known of the track.
+    engine.lengthResult = ~std::uint64_t{0};
+    engine.positionResult = ~std::uint64_t{0};
+    EXPECT_EQ(bus.status().lengthUs, 0);
+    EXPECT_EQ(bus.status().positionUs, 0);
+    ScreenMediaPlayer none(nullptr);
+    none.next();
+    none.seek(1);
+    EXPECT_FALSE(none.status().playing);
+}
+
+TEST(ModuleTitle, IsTheHeadersSongNameWithoutPadding) {
+    auto module = [](const char* bytes, std::size_t size) {
+        ByteBuffer b;
+        b.resize(size);
+        std::memcpy(b.data(), bytes, std::min(size, std::strlen(bytes) + 1));
+        return b;
+    };
+    // A name of all 26 bytes has no NUL after it.
+    const std::string full = "IMPMExactly twenty-six lettersXYZ";
+    const struct {
+        ByteBuffer module;
+        const char* title;
+    } cases[] = {
+        {module("IMPMFirst Light", 64), "First Light"},
+        {module("IMPMPadded   ", 64), "Padded"},
+        {module(full.c_str(), 64), "Exactly twenty-six letters"},
+        {module("IMPM  Centred  ", 64), "Centred"},
+        {module("IMPM", 64), ""},
+        {module("MPMIFirst Light", 64), ""},
+        {module("IMPMShort", 29), ""},
+        {ByteBuffer(), ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(moduleTitle(c.module), c.title) << c.title;
 }
 
 }  // namespace

@@ -18,7 +18,9 @@ AppRun::AppRun(DesktopSession* session, const std::string& executable, const Opt
     child.setEnv = options.setEnv;
     child.unsetEnv = options.unsetEnv;
     // The program is never to land on the desktop of whoever runs the tests.
-    child.unsetEnv.insert(child.unsetEnv.end(), {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
+    // Nor on the session bus of whoever runs them: a test that wants one passes its own.
+    child.unsetEnv.insert(child.unsetEnv.end(),
+                          {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"});
     if (desktop) child.setEnv.push_back(desktop->displayVariable());
     if (options.captureAudio) {
         child.setEnv.push_back("SDL_AUDIODRIVER=disk");
