@@ -4,15 +4,9 @@
 # metadata that launches that entry, theme icons whose pixel size matches their folder, and media
 # controls that show the installed icon and name the installed entry.
 # Usage: install_test.sh <build dir>
-set -euo pipefail
+source "$(dirname "$0")/scratch.sh"
 build=$1
-stage=$(mktemp -d)
-trap 'rm -rf "$stage"' EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+stage=$scratch
 
 DESTDIR=$stage timeout 120 cmake --install "$build" --prefix /usr >/dev/null
 root=$stage/usr
