@@ -49,6 +49,7 @@ void PlayerScreen::construct() {
 }
 
 void PlayerScreen::runFrame() {
+    player.superviseOutput();
     advanceIfStopped();
     renderFrame();
 }

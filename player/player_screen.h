@@ -56,7 +56,8 @@ public:
     PlayerScreen(const PlayerScreen&) = delete;
     PlayerScreen& operator=(const PlayerScreen&) = delete;
 
-    // One frame: the auto-advance check, then the drawing, which ends with the buffer swap.
+    // One frame: the output device looked after, the auto-advance check, then the drawing,
+    // which ends with the buffer swap.
     void runFrame();
 
     // Playlist.

@@ -131,11 +131,13 @@ void drainQueue() {
     }
 }
 
-Uint32 pushQuit(Uint32, void*) {
+// Before-swap hook: asks the loop to end once the frame numbered `*remaining` is drawn.
+void quitAfterFrames(void* remaining) {
+    auto* left = static_cast<int*>(remaining);
+    if (--*left > 0) return;
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
-    return 0;
 }
 
 TEST_F(WindowProc, AStopHandledInAPassEndsTheLoopBeforeAnotherFrame) {
@@ -170,16 +172,18 @@ TEST_F(WindowProc, FramesRunWhileTheQueueIsEmptyAlwaysAt400) {
     EXPECT_EQ(screen->viewportHeight, 0);
 
     drainQueue();
-    const SDL_TimerID timer = SDL_AddTimer(200, pushQuit, nullptr);
-    ASSERT_NE(timer, 0) << SDL_GetError();
+    int framesLeft = 3;
+    platform::setBeforeSwapHook(quitAfterFrames, &framesLeft);
     const auto swaps = platform::swapCount();
+    const auto supervisions = engine.supervisions;
     const auto started = SDL_GetTicks64();
     runFrameLoop();
     const auto elapsed = SDL_GetTicks64() - started;
-    const auto frames = platform::swapCount() - swaps;
-    EXPECT_GE(frames, 2u);
-    // Each frame is followed by a 20 ms pause.
-    EXPECT_LE(frames, elapsed / 20 + 1);
+    platform::setBeforeSwapHook(nullptr, nullptr);
+    EXPECT_EQ(platform::swapCount() - swaps, 3u);
+    EXPECT_EQ(engine.supervisions - supervisions, 3) << "the output is looked after once a frame";
+    // A 20 ms pause follows each frame: two of them lie between the first frame and the quit.
+    EXPECT_GE(elapsed, 40u);
     EXPECT_EQ(screen->viewportWidth, 400);
     EXPECT_EQ(screen->viewportHeight, 400);
 }

@@ -22,6 +22,8 @@ public:
         std::vector<MusicHandle> loaded;  // handles currently loaded
         // The buffer addresses handed to musicLoad, in order.
         std::vector<const std::uint8_t*> loadedFrom;
+        // superviseOutput calls, kept out of `calls`: the frame loop makes one every pass.
+        int supervisions = 0;
     };
 
     // `shared` outlives the engine, so a test can read it after the player has gone.
@@ -41,6 +43,7 @@ public:
     std::uint64_t positionBytes(MusicHandle music) override;
     std::uint64_t lengthBytes(MusicHandle music) override;
     void setPositionBytes(MusicHandle music, std::uint64_t bytes) override;
+    void superviseOutput() override;
 
 private:
     Shared& s;
