@@ -63,7 +63,11 @@ GlContextHandle createGlContext(WindowHandle window) {
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
     SDL_GLContext context = SDL_GL_CreateContext(window);
-    if (context) SDL_GL_MakeCurrent(window, context);
+    // A context that cannot be made current is of no use to anyone: nothing is drawn with it.
+    if (context && SDL_GL_MakeCurrent(window, context) != 0) {
+        SDL_GL_DeleteContext(context);
+        return nullptr;
+    }
     return context;
 }
 

@@ -30,7 +30,7 @@ WindowHandle createWindow(const char* title, int x, int y, int width, int height
 void destroyWindow(WindowHandle window);
 
 // Double-buffered RGB 8/8/8 with depth 24 and stencil 8, made current on the calling thread;
-// nullptr on failure.
+// nullptr when it cannot be created or made current.
 GlContextHandle createGlContext(WindowHandle window);
 void deleteGlContext(GlContextHandle context);
 
