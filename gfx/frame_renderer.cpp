@@ -18,13 +18,20 @@ FrameRenderer::FrameRenderer(std::span<const unsigned> imageIds)
     for (std::size_t i = 0; i < count; ++i) loadImageTexture(imageIds[i], textures[i]);
 }
 
-void FrameRenderer::drawImage(std::size_t image, const Rect& rect) const {
+// Transparent texels leave the blended frame as it was, so leaving them out changes no pixel. An
+// image drawn at another size than its own is drawn whole.
+void FrameRenderer::drawImage(std::size_t image, const Rect& rect, Coverage coverage) const {
     if (image >= count) return;
-    glBindTexture(GL_TEXTURE_2D, textures[image].name());
+    const Texture& texture = textures[image];
+    if (coverage == Coverage::opaqueBounds && rect.width == texture.width() && rect.height == texture.height()) {
+        drawImagePart(texture, rect.x, rect.y, texture.opaque());
+        return;
+    }
+    glBindTexture(GL_TEXTURE_2D, texture.name());
     fillRect(rect);
 }
 
-void FrameRenderer::draw(const FrameView& frame) const {
+void FrameRenderer::draw(const FrameView& frame, Coverage coverage) const {
     glViewport(0, 0, frame.viewportWidth, frame.viewportHeight);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -33,22 +40,22 @@ void FrameRenderer::draw(const FrameView& frame) const {
     glLoadIdentity();
 
     glClearColor(8.0f / 255.0f, 12.0f / 255.0f, 30.0f / 255.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClear(GL_COLOR_BUFFER_BIT);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     glEnable(GL_TEXTURE_2D);
 
     glColor4f(1.0f, 1.0f, 1.0f, levelAlpha(frame.leftLevel));
-    drawImage(frame.leftHalfImage, frame.halves);
+    drawImage(frame.leftHalfImage, frame.halves, coverage);
     glColor4f(1.0f, 1.0f, 1.0f, levelAlpha(frame.rightLevel));
-    drawImage(frame.rightHalfImage, frame.halves);
+    drawImage(frame.rightHalfImage, frame.halves, coverage);
 
     glColor4f(1.0f, 1.0f, 1.0f, 0.5f);
-    drawImage(frame.logoImage, frame.logo);
+    drawImage(frame.logoImage, frame.logo, coverage);
 
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-    drawImage(frame.titleImage, frame.title);
+    drawImage(frame.titleImage, frame.title, coverage);
 
     // A hovered button gets a plain dark blue backdrop that shows through its image's
     // transparent parts.
@@ -60,7 +67,7 @@ void FrameRenderer::draw(const FrameView& frame) const {
             glEnable(GL_TEXTURE_2D);
         }
         glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-        drawImage(button.image, button.rect);
+        drawImage(button.image, button.rect, coverage);
     }
 
     glDisable(GL_TEXTURE_2D);

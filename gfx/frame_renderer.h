@@ -55,6 +55,10 @@ struct FrameView {
 // × 0.7 + 0.3 in double, narrowed. Levels from 15000 up give 1 or more, which OpenGL clamps.
 float levelAlpha(std::uint16_t level);
 
+// How much of each image a frame draws: only the rectangle that holds its non-transparent
+// pixels (the same picture, far fewer pixels blended), or the whole image, as a reference.
+enum class Coverage { opaqueBounds, wholeImages };
+
 class FrameRenderer {
 public:
     // Loads the embedded "PNG" images `imageIds` into textures, in that order; the first that is
@@ -64,14 +68,15 @@ public:
     FrameRenderer& operator=(const FrameRenderer&) = delete;
 
     // Draws the frame into the back buffer, setting every OpenGL state it relies on; presenting
-    // it is the caller's. An image index outside the list draws nothing.
-    void draw(const FrameView& frame) const;
+    // it is the caller's. An image index outside the list draws nothing. Only the colour buffer
+    // is cleared: the frame uses no other.
+    void draw(const FrameView& frame, Coverage coverage = Coverage::opaqueBounds) const;
 
     std::size_t imageCount() const { return count; }
     const Texture& texture(std::size_t image) const { return textures[image]; }
 
 private:
-    void drawImage(std::size_t image, const Rect& rect) const;
+    void drawImage(std::size_t image, const Rect& rect, Coverage coverage) const;
 
     std::size_t count = 0;
     std::unique_ptr<Texture[]> textures;
