@@ -48,9 +48,13 @@ void PlayerScreen::construct() {
 }
 
 void PlayerScreen::runFrame() {
+    runUnseenFrame();
+    renderFrame();
+}
+
+void PlayerScreen::runUnseenFrame() {
     player.superviseOutput();
     advanceIfStopped();
-    renderFrame();
 }
 
 FrameView PlayerScreen::frameView() {

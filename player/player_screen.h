@@ -66,6 +66,8 @@ public:
     // One frame: the output device looked after, the auto-advance check, then the drawing,
     // which ends with the buffer swap.
     void runFrame();
+    // A frame while the window shows nothing: all of runFrame but the drawing and the swap.
+    void runUnseenFrame();
 
     // Playlist.
     void selectTrack(int index);

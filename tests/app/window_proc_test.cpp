@@ -28,6 +28,7 @@ protected:
         appScreen = screen.get();
         appWindow = context.window().window;
         appRunning = true;
+        appWindowShown = true;
     }
     void TearDown() override {
         appScreen = nullptr;
@@ -167,9 +168,9 @@ TEST_F(WindowProc, AStopHandledInAPassEndsTheLoopBeforeAnotherFrame) {
 }
 
 TEST_F(WindowProc, FramesRunWhileTheQueueIsEmptyAlwaysAt400) {
-    windowProc({MessageKind::size, 0, 0, platform::keyOther, 0}, {});
-    EXPECT_EQ(screen->viewportWidth, 0);
-    EXPECT_EQ(screen->viewportHeight, 0);
+    windowProc({MessageKind::size, 300, 200, platform::keyOther, 0}, {});
+    EXPECT_EQ(screen->viewportWidth, 300);
+    EXPECT_EQ(screen->viewportHeight, 200);
 
     drainQueue();
     int framesLeft = 3;
@@ -186,6 +187,37 @@ TEST_F(WindowProc, FramesRunWhileTheQueueIsEmptyAlwaysAt400) {
     EXPECT_GE(elapsed, 40u);
     EXPECT_EQ(screen->viewportWidth, 400);
     EXPECT_EQ(screen->viewportHeight, 400);
+}
+
+// Minimised, the window reports 0 × 0: frames go on (the output is looked after, a finished
+// track is followed by the next) without drawing, until it is restored.
+TEST_F(WindowProc, AMinimisedWindowIsNotDrawnButThePlaylistGoesOn) {
+    windowProc({MessageKind::size, 0, 0, platform::keyOther, 0}, {});
+    EXPECT_FALSE(appWindowShown);
+    drainQueue();
+    engine.stateResult = ChannelState::Stopped;
+    const int track = screen->currentTrack;
+    const auto swaps = platform::swapCount();
+    const auto supervisions = engine.supervisions;
+    engine.onSupervise = [&] {
+        SDL_Event event{};
+        if (engine.supervisions - supervisions == 3) {
+            event.type = SDL_WINDOWEVENT;
+            event.window.event = SDL_WINDOWEVENT_RESTORED;
+            event.window.windowID = SDL_GetWindowID(context.window().window);
+        } else if (engine.supervisions - supervisions == 5) {
+            event.type = SDL_QUIT;
+        } else {
+            return;
+        }
+        SDL_PushEvent(&event);
+    };
+    runFrameLoop();
+    engine.onSupervise = nullptr;
+    EXPECT_EQ(engine.supervisions - supervisions, 5);
+    EXPECT_EQ(screen->currentTrack, (track + 5) % trackCount) << "every frame steps past the finished track";
+    EXPECT_EQ(platform::swapCount() - swaps, 2u) << "only the two frames after the restore are drawn";
+    EXPECT_TRUE(appWindowShown);
 }
 
 TEST_F(WindowProc, MessagesWithoutAScreenTouchNothing) {

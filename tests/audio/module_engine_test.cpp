@@ -245,10 +245,13 @@ TEST_F(EngineOnDisk, LevelsFollowLoudAndSilentPassagesAsHeard) {
     Passage passages[] = {{0.1, 0.9, true, false}, {1.1, 1.35, false, false},
                           {1.55, 2.35, false, true}, {2.55, 3.7, false, false}};
     while (engine.state(h) != ChannelState::Stopped) {
+        // The level is judged only where the position both before and after it lies inside one
+        // passage, however long the test was kept from running in between.
+        const double before = seconds(engine.positionBytes(h));
         const std::uint32_t level = engine.level(h);
         const double at = seconds(engine.positionBytes(h));
         for (Passage& p : passages) {
-            if (at < p.from || at > p.to) continue;
+            if (before < p.from || at > p.to) continue;
             ++p.seen;
             // A full-volume sine hard to one side peaks at half of full scale.
             for (auto [loud, value] : {std::pair{p.left, leftLevel(level)}, std::pair{p.right, rightLevel(level)}}) {
