@@ -300,7 +300,9 @@ TEST_F(EngineOnDisk, ControlChangesLeaveNoStepsInTheWaveform) {
 
     const StereoCapture c = played();
     const std::size_t start = c.firstAbove(100);
-    const int music = c.largestStep(start + 4410, 8820);
+    // The steepest the tone itself gets, from the first 0.1 s: decoded before play(), so it
+    // sounds however far the decoder fell behind the fast output afterwards.
+    const int music = c.largestStep(start + 441, 3528);
     ASSERT_GT(music, 100);
     EXPECT_LE(c.largestStep(0, c.frames()), music * 3 / 2);
 }
