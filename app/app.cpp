@@ -10,6 +10,7 @@
 platform::WindowHandle appWindow = nullptr;
 bool appRunning = false;
 PlayerScreen* appScreen = nullptr;
+bool appWindowShown = true;
 
 namespace {
 
@@ -46,6 +47,7 @@ bool windowProc(const platform::Message& message, platform::Point cursor) {
         appRunning = false;
         break;
     case MessageKind::size:
+        appWindowShown = message.width > 0 && message.height > 0;
         if (appScreen) {
             appScreen->viewportWidth = message.width;
             appScreen->viewportHeight = message.height;
@@ -95,7 +97,10 @@ void runFrameLoop() {
             // Whatever size the window reported, every frame is drawn 400 × 400.
             appScreen->viewportWidth = appClientSize;
             appScreen->viewportHeight = appClientSize;
-            appScreen->runFrame();
+            if (appWindowShown)
+                appScreen->runFrame();
+            else
+                appScreen->runUnseenFrame();
         }
         pollMediaControls();
         platform::delay(framePauseMs);

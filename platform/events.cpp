@@ -42,9 +42,11 @@ void translateWindowEvent(const SDL_WindowEvent& event, Message& message) {
         message.height = event.data2;
         break;
     case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_HIDDEN:
         message.kind = MessageKind::size;
         break;
     case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_SHOWN:
         if (SDL_Window* window = SDL_GetWindowFromID(event.windowID)) {
             message.kind = MessageKind::size;
             SDL_GetWindowSize(window, &message.width, &message.height);

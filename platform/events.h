@@ -13,7 +13,8 @@ enum class MessageKind {
     quit,
     // The window manager asks the window to close.
     close,
-    // The client area changed size; a minimised window reports 0 × 0.
+    // The client area changed size; a minimised or hidden window reports 0 × 0, and reports its
+    // size again once restored or shown.
     size,
     // The pointer moved over the window, or (while a button is held) anywhere.
     hitTest,

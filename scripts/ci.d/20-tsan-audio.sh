@@ -10,4 +10,4 @@ if [[ ! -f build-tsan/build.ninja ]]; then
 fi
 cmake --build build-tsan --parallel 2 --target module_engine_test
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
-ctest --test-dir build-tsan --output-on-failure --timeout 300 -R '^Engine(OnDisk|WithoutDevice)\.'
+ctest --test-dir build-tsan --output-on-failure --timeout 300 -R '^Engine(OnDisk|WithoutDevice|LosingItsDevice)\.'

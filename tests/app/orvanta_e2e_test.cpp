@@ -107,12 +107,14 @@ protected:
     }
 
     // Where the reference's opening is heard in the capture, starting no earlier than frame
-    // `from` (what was written when the input was given) and at most 1.5 s later.
+    // `from` (what was written when the input was given) and at most 1.5 s later, or half a
+    // second after what is written now if that is later: called once the input is seen to have
+    // taken effect, so a slow input on a busy machine still falls inside.
     // `skipSeconds` leaves out the reference's opening from the match.
     Alignment heardAfter(std::size_t from, const std::vector<float>& reference, double skipSeconds = 0.0) {
-        waitForAudio(from, 3.0 + skipSeconds);
-        return alignReference(monoOf(run->capture()), reference, static_cast<long>(from),
-                              static_cast<long>(from) + 3 * rate / 2, skipSeconds);
+        const long latest = std::max(static_cast<long>(from) + 3 * rate / 2, static_cast<long>(run->capturedFrames()) + rate / 2);
+        waitForAudio(static_cast<std::size_t>(latest), 1.5 + skipSeconds);
+        return alignReference(monoOf(run->capture()), reference, static_cast<long>(from), latest, skipSeconds);
     }
 
     // After the program has ended while playing: the music was loud just before the end, and
@@ -218,17 +220,16 @@ TEST_F(OrvantaOnDesktop, ButtonsStepTracksPauseAndResume) {
     const auto settled = paused + static_cast<std::size_t>(rate / 2);
     EXPECT_LT(quiet.peak(settled, static_cast<std::size_t>(rate), 0), 2);
     EXPECT_LT(quiet.peak(settled, static_cast<std::size_t>(rate), 1), 2);
-    // Where the track stood when it paused.
+    // Where the track stood when the pause was seen; it paused a little earlier.
     const long stoodAt = static_cast<long>(paused) - restarted.offset;
 
     // Resume: the pause symbol again and the track going on from where it stood.
-    const std::size_t resumed = run->capturedFrames();
     ASSERT_TRUE(run->click(playPauseX, buttonRowY));
     EXPECT_EQ(waitToSee([](const Seen& s) { return s.playPause == pauseSymbol; }).playPause, pauseSymbol);
-    waitForAudio(resumed, 2.0);
+    const std::size_t probe = run->capturedFrames() + static_cast<std::size_t>(rate / 2);
+    waitForAudio(probe, 1.0);
     const auto sound = monoOf(run->capture());
-    const std::size_t probe = resumed + static_cast<std::size_t>(rate);
-    const Alignment goingOn = locateInReference(sound, probe, first, stoodAt - rate / 2, stoodAt + 2 * rate);
+    const Alignment goingOn = locateInReference(sound, probe, first, stoodAt - 2 * rate, stoodAt + 2 * rate);
     EXPECT_GT(goingOn.correlation, 0.9) << "resume does not go on from where the track paused";
 }
 
@@ -262,12 +263,13 @@ TEST_F(OrvantaOnDesktop, VolumeSliderWheelAndSeekBar) {
     };
     for (const Step& step : steps) {
         const int knob = 160 + static_cast<int>(step.volume * 80.0f);
-        const std::size_t at = run->capturedFrames();
         ASSERT_TRUE(step.input()) << step.what;
         EXPECT_EQ(waitToSee([&](const Seen& s) { return s.knob == knob; }).knob, knob) << step.what;
-        waitForAudio(at, 1.2);
-        const Fit fit = fitOver(monoOf(run->capture()), reference, aligned.offset,
-                                at + static_cast<std::size_t>(rate * 7 / 10), static_cast<std::size_t>(rate / 2));
+        // Once the knob shows, the volume is set: what the device writes from a few buffers on
+        // carries it, however long the input took to arrive.
+        const std::size_t at = run->capturedFrames() + static_cast<std::size_t>(rate / 5);
+        waitForAudio(at, 0.5);
+        const Fit fit = fitOver(monoOf(run->capture()), reference, aligned.offset, at, static_cast<std::size_t>(rate / 2));
         EXPECT_NEAR(fit.gain, step.volume, 0.005 + step.volume * 0.05) << step.what;
     }
 

@@ -31,6 +31,7 @@ protected:
         appScreen = screen.get();
         appWindow = context.window().window;
         appRunning = true;
+        appWindowShown = true;
     }
     void TearDown() override {
         appScreen = nullptr;
@@ -134,11 +135,13 @@ void drainQueue() {
     }
 }
 
-Uint32 pushQuit(Uint32, void*) {
+// Before-swap hook: asks the loop to end once the frame numbered `*remaining` is drawn.
+void quitAfterFrames(void* remaining) {
+    auto* left = static_cast<int*>(remaining);
+    if (--*left > 0) return;
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
-    return 0;
 }
 
 TEST_F(WindowProc, AStopHandledInAPassEndsTheLoopBeforeAnotherFrame) {
@@ -168,23 +171,56 @@ TEST_F(WindowProc, AStopHandledInAPassEndsTheLoopBeforeAnotherFrame) {
 }
 
 TEST_F(WindowProc, FramesRunWhileTheQueueIsEmptyAlwaysAt400) {
-    windowProc({MessageKind::size, 0, 0, platform::keyOther, 0}, {});
-    EXPECT_EQ(screen->viewportWidth, 0);
-    EXPECT_EQ(screen->viewportHeight, 0);
+    windowProc({MessageKind::size, 300, 200, platform::keyOther, 0}, {});
+    EXPECT_EQ(screen->viewportWidth, 300);
+    EXPECT_EQ(screen->viewportHeight, 200);
 
     drainQueue();
-    const SDL_TimerID timer = SDL_AddTimer(200, pushQuit, nullptr);
-    ASSERT_NE(timer, 0) << SDL_GetError();
+    int framesLeft = 3;
+    platform::setBeforeSwapHook(quitAfterFrames, &framesLeft);
     const auto swaps = platform::swapCount();
+    const auto supervisions = engine.supervisions;
     const auto started = SDL_GetTicks64();
     runFrameLoop();
     const auto elapsed = SDL_GetTicks64() - started;
-    const auto frames = platform::swapCount() - swaps;
-    EXPECT_GE(frames, 2u);
-    // Each frame is followed by a 20 ms pause.
-    EXPECT_LE(frames, elapsed / 20 + 1);
+    platform::setBeforeSwapHook(nullptr, nullptr);
+    EXPECT_EQ(platform::swapCount() - swaps, 3u);
+    EXPECT_EQ(engine.supervisions - supervisions, 3) << "the output is looked after once a frame";
+    // A 20 ms pause follows each frame: two of them lie between the first frame and the quit.
+    EXPECT_GE(elapsed, 40u);
     EXPECT_EQ(screen->viewportWidth, 400);
     EXPECT_EQ(screen->viewportHeight, 400);
+}
+
+// Minimised, the window reports 0 × 0: frames go on (the output is looked after, a finished
+// track is followed by the next) without drawing, until it is restored.
+TEST_F(WindowProc, AMinimisedWindowIsNotDrawnButThePlaylistGoesOn) {
+    windowProc({MessageKind::size, 0, 0, platform::keyOther, 0}, {});
+    EXPECT_FALSE(appWindowShown);
+    drainQueue();
+    engine.stateResult = ChannelState::Stopped;
+    const int track = screen->currentTrack;
+    const auto swaps = platform::swapCount();
+    const auto supervisions = engine.supervisions;
+    engine.onSupervise = [&] {
+        SDL_Event event{};
+        if (engine.supervisions - supervisions == 3) {
+            event.type = SDL_WINDOWEVENT;
+            event.window.event = SDL_WINDOWEVENT_RESTORED;
+            event.window.windowID = SDL_GetWindowID(context.window().window);
+        } else if (engine.supervisions - supervisions == 5) {
+            event.type = SDL_QUIT;
+        } else {
+            return;
+        }
+        SDL_PushEvent(&event);
+    };
+    runFrameLoop();
+    engine.onSupervise = nullptr;
+    EXPECT_EQ(engine.supervisions - supervisions, 5);
+    EXPECT_EQ(screen->currentTrack, (track + 5) % trackCount) << "every frame steps past the finished track";
+    EXPECT_EQ(platform::swapCount() - swaps, 2u) << "only the two frames after the restore are drawn";
+    EXPECT_TRUE(appWindowShown);
 }
 
 TEST_F(WindowProc, MessagesWithoutAScreenTouchNothing) {
