@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Builds the Windows executable: one orvanta.exe with every asset inside, linked statically, so
+# that it imports system DLLs only.
+#
+#   scripts/windows.sh            # 32-bit: build-windows/orvanta.exe
+#   scripts/windows.sh x86_64     # 64-bit: build-windows-x86_64/orvanta.exe
+#
+# The libraries come from scripts/windows-deps.sh (Debian's source packages, built once into
+# ~/.cache/orvanta). Extra arguments after the architecture go to the configure step.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+arch=${1:-i686}
+[[ $# -gt 0 ]] && shift
+case "$arch" in
+  i686) build=$root/build-windows ;;
+  x86_64) build=$root/build-windows-x86_64 ;;
+  *) echo "windows: arch must be i686 or x86_64, not '$arch'" >&2; exit 2 ;;
+esac
+command -v "$arch-w64-mingw32-g++-posix" >/dev/null ||
+  { echo "windows: $arch-w64-mingw32-g++-posix is missing (scripts/deps.sh installs it)" >&2; exit 1; }
+
+prefix=$("$root/scripts/windows-deps.sh" "$arch" | tail -n 1)
+if [[ ! -f "$build/build.ninja" ]]; then
+  cmake -S "$root" -B "$build" -G Ninja --toolchain "$root/cmake/mingw-w64.cmake" \
+    -DORVANTA_WINDOWS_ARCH="$arch" -DORVANTA_WINDOWS_PREFIX="$prefix" \
+    -DCMAKE_BUILD_TYPE=Release -DORVANTA_TESTS=OFF -DORVANTA_BENCH=OFF \
+    -DCMAKE_C_FLAGS="-ffunction-sections -fdata-sections" \
+    -DCMAKE_CXX_FLAGS="-ffunction-sections -fdata-sections" \
+    -DCMAKE_EXE_LINKER_FLAGS="-Wl,--gc-sections -s" "$@" >/dev/null
+fi
+cmake --build "$build" --parallel "${ORVANTA_JOBS:-2}" --target orvanta
+exe=$build/orvanta.exe
+echo "windows: $exe, $(stat -c %s "$exe") bytes"
