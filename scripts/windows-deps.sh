@@ -120,7 +120,7 @@ build_libsdl2() {
 # What a library's build depends on besides its source: its build function, the flags and,
 # for the CMake build, the toolchain file.
 recipe() {
-  { declare -f "build_$1"; echo "$cflags"; [[ $1 == libsdl2 ]] && cat "$root/cmake/mingw-w64.cmake"; } |
+  { declare -f "build_$1"; echo "$cflags"; if [[ $1 == libsdl2 ]]; then cat "$root/cmake/mingw-w64.cmake"; fi; } |
     sha256sum | cut -c1-16
 }
 

@@ -2,18 +2,18 @@
 # Builds the Windows executable: one orvanta.exe with every asset inside, linked statically, so
 # that it imports system DLLs only.
 #
-#   scripts/windows.sh            # 32-bit: build-windows/orvanta.exe
-#   scripts/windows.sh x86_64     # 64-bit: build-windows-x86_64/orvanta.exe
+#   scripts/windows.sh            # 64-bit: build-windows/orvanta.exe
+#   scripts/windows.sh i686       # 32-bit: build-windows-i686/orvanta.exe
 #
 # The libraries come from scripts/windows-deps.sh (Debian's source packages, built once into
 # ~/.cache/orvanta). Extra arguments after the architecture go to the configure step.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-arch=${1:-i686}
+arch=${1:-x86_64}
 [[ $# -gt 0 ]] && shift
 case "$arch" in
-  i686) build=$root/build-windows ;;
-  x86_64) build=$root/build-windows-x86_64 ;;
+  x86_64) build=$root/build-windows ;;
+  i686) build=$root/build-windows-i686 ;;
   *) echo "windows: arch must be i686 or x86_64, not '$arch'" >&2; exit 2 ;;
 esac
 command -v "$arch-w64-mingw32-g++-posix" >/dev/null ||

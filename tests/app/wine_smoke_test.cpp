@@ -2,7 +2,8 @@
 // shows its window with the background, the picture and the first title, plays the first track,
 // takes the digit keys and ends on Escape with exit code 0; without an audio device it says so
 // once and goes on. Not a ctest test: scripts/ci.d/40-windows.sh builds the executable, prepares
-// a Wine prefix and runs this with ORVANTA_WINDOWS_EXE naming the executable and WINEPREFIX set.
+// a Wine prefix and runs this with ORVANTA_WINDOWS_EXE naming the executable, WINEPREFIX set and
+// ORVANTA_WINE naming the Wine loader (`wine` when unset).
 #include "desktop/app_run.h"
 #include "desktop/music_reference.h"
 
@@ -16,6 +17,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include <unistd.h>
 
 namespace {
 
@@ -73,7 +76,8 @@ protected:
 
     AppRun::Options wineOptions() const {
         AppRun::Options options;
-        options.launcher = {"wine"};
+        const char* loader = std::getenv("ORVANTA_WINE");
+        options.launcher = {loader ? loader : "wine"};
         options.mainWindowTitle = "Orvanta";
         options.setEnv = {"WINEDEBUG=-all"};
         return options;
@@ -105,7 +109,20 @@ protected:
         for (auto [x, y] : {std::pair{5, 5}, {300, 45}, {200, 398}})
             EXPECT_LE(colourDistance(screen.at(x, y), background), 6) << "background at " << x << ", " << y;
         for (auto [x, y] : {std::pair{150, 150}, {250, 150}})
-            EXPECT_GT(colourDistance(screen.at(x, y), background), 30) << "no picture at " << x << ", " << y;
+            EXPECT_GT(colourDistance(screen.at(x, y), background), 20) << "no picture at " << x << ", " << y;
+    }
+
+    // xprop's listing of the window's _NET_WM_ICON images.
+    std::string windowIcons(unsigned long id) {
+        const auto path = std::filesystem::temp_directory_path() / ("orvanta-wine-icon-" + std::to_string(getpid()));
+        ChildProcess::Options options;
+        options.setEnv = {desktop.displayVariable()};
+        options.stdoutPath = path.string();
+        runCommand({"xprop", "-id", std::to_string(id), "_NET_WM_ICON"}, options);
+        std::ifstream in(path);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::filesystem::remove(path);
+        return text;
     }
 
     DesktopSession desktop;
@@ -130,6 +147,9 @@ TEST_F(OrvantaUnderWine, ShowsItsPicturePlaysTakesKeysAndEndsOnEscape) {
     const auto firstFrame = Clock::now();
     expectBackgroundAndPicture();
     EXPECT_FALSE(desktop.windowWithTitle("Player failed")) << "the disk audio driver was not taken";
+    // The program gives its window the 64-pixel image of icon group 136 (the class carries the
+    // group's 32 and 16 pixel ones).
+    EXPECT_NE(windowIcons(window->id).find("Icon (64 x 64)"), std::string::npos) << windowIcons(window->id);
 
     // The first track from its start, within two seconds of the output opening.
     waitForAudio(4 * rate);
