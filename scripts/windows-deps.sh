@@ -98,8 +98,9 @@ build_libopenmpt() {
       --without-portaudio --without-portaudiocpp --without-sndfile --without-flac \
       --without-pulseaudio --without-sdl2 \
       CFLAGS="$cflags" CXXFLAGS="$cflags" CC="$triple-gcc-posix" CXX="$triple-g++-posix"
-    # Nor are the other loaders compiled.
-    sed -i -E '/^\tsoundlib\/libopenmpt_la-[Ll]oad_[A-Za-z0-9_]+\.lo \\$/{/Load_it\.lo/!d}' Makefile
+    # Nor are the other loaders compiled, except those holding sample decoders and command
+    # conversions that the IT loader shares.
+    sed -i -E '/^\tsoundlib\/libopenmpt_la-[Ll]oad_[A-Za-z0-9_]+\.lo \\$/{/Load_(it|s3m|ams|dmf|mod)\.lo/!d}' Makefile
     make -s -j"$jobs" install)
 }
 

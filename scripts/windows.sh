@@ -24,10 +24,12 @@ if [[ ! -f "$build/build.ninja" ]]; then
   cmake -S "$root" -B "$build" -G Ninja --toolchain "$root/cmake/mingw-w64.cmake" \
     -DORVANTA_WINDOWS_ARCH="$arch" -DORVANTA_WINDOWS_PREFIX="$prefix" \
     -DCMAKE_BUILD_TYPE=Release -DORVANTA_TESTS=OFF -DORVANTA_BENCH=OFF \
-    -DCMAKE_C_FLAGS="-ffunction-sections -fdata-sections" \
-    -DCMAKE_CXX_FLAGS="-ffunction-sections -fdata-sections" \
-    -DCMAKE_EXE_LINKER_FLAGS="-Wl,--gc-sections -s" "$@" >/dev/null
+    -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG -ffunction-sections -fdata-sections" \
+    -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG -ffunction-sections -fdata-sections" \
+    -DCMAKE_EXE_LINKER_FLAGS_RELEASE="-Wl,--gc-sections -s" -DCMAKE_RUNTIME_OUTPUT_DIRECTORY="$build" \
+    "$@" >/dev/null
 fi
 cmake --build "$build" --parallel "${ORVANTA_JOBS:-2}" --target orvanta
 exe=$build/orvanta.exe
+[[ -f $exe ]] || { echo "windows: the build made no $exe" >&2; exit 1; }
 echo "windows: $exe, $(stat -c %s "$exe") bytes"

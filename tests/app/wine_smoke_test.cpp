@@ -147,9 +147,9 @@ TEST_F(OrvantaUnderWine, ShowsItsPicturePlaysTakesKeysAndEndsOnEscape) {
     const auto firstFrame = Clock::now();
     expectBackgroundAndPicture();
     EXPECT_FALSE(desktop.windowWithTitle("Player failed")) << "the disk audio driver was not taken";
-    // The program gives its window the 64-pixel image of icon group 136 (the class carries the
-    // group's 32 and 16 pixel ones).
-    EXPECT_NE(windowIcons(window->id).find("Icon (64 x 64)"), std::string::npos) << windowIcons(window->id);
+    // The icon group of the executable, at the system's icon size (the window's own icon is
+    // made at that size too).
+    EXPECT_NE(windowIcons(window->id).find("Icon (32 x 32)"), std::string::npos) << windowIcons(window->id);
 
     // The first track from its start, within two seconds of the output opening.
     waitForAudio(4 * rate);

@@ -61,7 +61,8 @@ foreach(line IN LISTS lines)
   elseif(type STREQUAL "MANIFEST")
     set(rc_type 24)  # RT_MANIFEST
   else()
-    set(rc_type "\"${type}\"")
+    # A bare word names a resource type by that name (the standard names keep their meaning).
+    set(rc_type "${type}")
   endif()
   string(APPEND body "${id} ${rc_type} \"${file}\"\n")
 endforeach()
