@@ -84,8 +84,8 @@ build_libpng() {
 }
 
 build_libopenmpt() {
-  # Impulse Tracker modules only: the loader table keeps the IT loader (which also reads its
-  # MPTM extension) and no other format's loader is built. No MP3/Vorbis/FLAC
+  # Impulse Tracker modules only: the loader table keeps the IT loader alone (it also reads
+  # its MPTM extension), so the final link drops every other format. No MP3/Vorbis/FLAC
   # decoders, no players, no sound-device libraries.
   local table=$1/soundlib/Sndfile.cpp
   sed -i '/ModuleFormatLoaders\[\] =/,/^};/{/MPT_DECLARE_FORMAT(IT)/!{/MPT_DECLARE_FORMAT(/d}}' "$table"
