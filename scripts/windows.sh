@@ -23,7 +23,7 @@ prefix=$("$root/scripts/windows-deps.sh" "$arch" | tail -n 1)
 if [[ ! -f "$build/build.ninja" ]]; then
   cmake -S "$root" -B "$build" -G Ninja --toolchain "$root/cmake/mingw-w64.cmake" \
     -DORVANTA_WINDOWS_ARCH="$arch" -DORVANTA_WINDOWS_PREFIX="$prefix" \
-    -DCMAKE_BUILD_TYPE=Release -DORVANTA_TESTS=OFF -DORVANTA_BENCH=OFF \
+    -DCMAKE_BUILD_TYPE=Release -DORVANTA_TESTS=OFF \
     -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG -ffunction-sections -fdata-sections" \
     -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG -ffunction-sections -fdata-sections" \
     -DCMAKE_EXE_LINKER_FLAGS_RELEASE="-Wl,--gc-sections -s" -DCMAKE_RUNTIME_OUTPUT_DIRECTORY="$build" \

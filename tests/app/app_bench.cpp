@@ -7,8 +7,16 @@
 #include "app/app.h"
 #include "platform/window.h"
 
+// The entry is main itself, on Windows too (no SDL_main).
+#define SDL_MAIN_HANDLED
 #include <SDL.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#include <psapi.h>
+#else
 #include <sys/resource.h>
+#endif
 
 #include <chrono>
 #include <cstdio>
@@ -37,18 +45,42 @@ Uint32 quitLater(Uint32, void*) {
 }
 
 double cpuSeconds() {
+#ifdef _WIN32
+    FILETIME created, exited, kernel, user;
+    if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return 0.0;
+    // FILETIME counts 100 ns steps.
+    auto seconds = [](const FILETIME& t) {
+        return static_cast<double>(static_cast<ULONGLONG>(t.dwHighDateTime) << 32 | t.dwLowDateTime) / 1e7;
+    };
+    return seconds(kernel) + seconds(user);
+#else
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+#endif
+}
+
+long peakResidentKiB() {
+#ifdef _WIN32
+    PROCESS_MEMORY_COUNTERS counters{};
+    if (!K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) return 0;
+    return static_cast<long>(counters.PeakWorkingSetSize / 1024);
+#else
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+#endif
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 10.0;
-    if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
+#ifndef _WIN32
+    if (!std::getenv("DISPLAY")) SDL_setenv("SDL_VIDEODRIVER", "offscreen", 0);
+#endif
+    SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);
 
     Probe probe{Clock::now(), std::nullopt};
     platform::setBeforeSwapHook(onSwap, &probe);
@@ -66,13 +98,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     const double startup = std::chrono::duration<double, std::milli>(*probe.firstFrame - probe.started).count();
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
     std::printf("start to first frame: %.0f ms\n", startup);
     std::printf("frames: %llu in %.1f s (%.1f a second)\n", static_cast<unsigned long long>(frames), wall,
                 static_cast<double>(frames) / wall);
     std::printf("cpu: %.2f ms a frame, %.0f%% of a core (all threads; start-up and sound included)\n",
                 cpu * 1000.0 / static_cast<double>(frames), cpu * 100.0 / wall);
-    std::printf("peak resident memory: %ld KiB\n", usage.ru_maxrss);
+    std::printf("peak resident memory: %ld KiB\n", peakResidentKiB());
     return code;
 }
