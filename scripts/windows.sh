@@ -5,8 +5,9 @@
 #   scripts/windows.sh            # 64-bit: build-windows/orvanta.exe
 #   scripts/windows.sh i686       # 32-bit: build-windows-i686/orvanta.exe
 #
-# The libraries come from scripts/windows-deps.sh (Debian's source packages, built once into
-# ~/.cache/orvanta). Extra arguments after the architecture go to the configure step.
+# It installs the Debian packages that are missing first. The libraries come from
+# scripts/windows-deps.sh (Debian's source packages, built once into ~/.cache/orvanta). Extra
+# arguments after the architecture go to the configure step.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 arch=${1:-x86_64}
@@ -16,8 +17,7 @@ case "$arch" in
   i686) build=$root/build-windows-i686 ;;
   *) echo "windows: arch must be i686 or x86_64, not '$arch'" >&2; exit 2 ;;
 esac
-command -v "$arch-w64-mingw32-g++-posix" >/dev/null ||
-  { echo "windows: $arch-w64-mingw32-g++-posix is missing (scripts/deps.sh installs it)" >&2; exit 1; }
+"$root/scripts/deps.sh"
 
 prefix=$("$root/scripts/windows-deps.sh" "$arch" | tail -n 1)
 if [[ ! -f "$build/build.ninja" ]]; then
