@@ -126,7 +126,7 @@ void ModuleMixer::render(std::int16_t* out, std::size_t frames, std::size_t late
     lastCallTime = now;
     std::size_t done = 0;
     while (done < frames) {
-        const std::size_t k = std::min(frames - done, blockFrames - outputFrame % blockFrames);
+        const std::size_t k = std::min<std::size_t>(frames - done, blockFrames - outputFrame % blockFrames);
         mixBlock(k);
         for (std::size_t i = 0; i < 2 * k; ++i) out[2 * done + i] = toSample(mix[i]);
         outputFrame += k;

@@ -4,6 +4,10 @@
 
 #include <cstdlib>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace platform {
 
 namespace {
@@ -121,8 +125,15 @@ bool setHitTestHandler(WindowHandle window, HitTestHandler handler) {
 }
 
 void setWindowClassName(const char* name) {
+#ifdef _WIN32
+    // The window class SDL registers for its windows, with the class styles SDL's own carries
+    // (a device context of its own for OpenGL). Its icon is the executable's first icon group.
+    // The class goes when the process ends, after every window is gone.
+    if (SDL_RegisterApp(name, CS_BYTEALIGNCLIENT | CS_OWNDC, nullptr) == 0) std::atexit(SDL_UnregisterApp);
+#else
     // SDL's X11 driver reads the class from the environment when video starts.
     setenv("SDL_VIDEO_X11_WMCLASS", name, 1);
+#endif
 }
 
 void inhibitScreenSaver() { SDL_DisableScreenSaver(); }
