@@ -192,9 +192,17 @@ TEST_F(OrvantaUnderWine, WithoutAnAudioDeviceItSaysSoOnceAndGoesOn) {
     run = std::make_unique<AppRun>(&desktop, executable, options);
     const auto box = desktop.waitFor([&] { return desktop.windowWithTitle("Player failed"); }, windowLimit);
     ASSERT_TRUE(box) << "no message box; standard error:\n" << run->errorOutput();
-    ASSERT_TRUE(desktop.xdotool({"windowactivate", "--sync", std::to_string(box->id)}));
-    ASSERT_TRUE(desktop.xdotool({"key", "Return"}));
-    ASSERT_TRUE(run->waitForMainWindow(windowLimit)) << "no window after the message";
+    // On a loaded machine the box may not have the keyboard yet when Return is typed: press it
+    // again while the box is still there.
+    bool shown = false;
+    for (int press = 0; press < 10 && !shown; ++press) {
+        if (desktop.windowWithTitle("Player failed")) {
+            // The box may close between the look and the keys; the loop then sees the window.
+            if (desktop.xdotool({"windowactivate", "--sync", std::to_string(box->id)})) desktop.xdotool({"key", "Return"});
+        }
+        shown = run->waitForMainWindow(windowLimit / 10).has_value();
+    }
+    ASSERT_TRUE(shown) << "no window after the message";
 
     EXPECT_EQ(waitForTitle([](int t) { return t == 0; }), 0);
     expectBackgroundAndPicture();
