@@ -15,8 +15,11 @@ constexpr std::uint64_t positionRate = 44100;
 constexpr std::uint64_t bytesPerFrame = 4;
 constexpr int lowestRate = 8000;
 constexpr int highestRate = 192000;
+// A lost device is retried after 1 s, then every 2 s: a sound server that comes back (restarted,
+// or given a new sink) is heard again within about 2 s, and a failed attempt costs no more than
+// a refused connection.
 constexpr std::chrono::milliseconds firstRetry{1000};
-constexpr std::chrono::milliseconds longestRetry{30000};
+constexpr std::chrono::milliseconds longestRetry{2000};
 
 }  // namespace
 

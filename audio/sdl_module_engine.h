@@ -8,8 +8,8 @@
 // No device never means no playback. When the output fails to open, init() still returns false
 // so the caller can say so once, but the engine then runs on a silent clock: tracks load, play in
 // real time, end, seek and pause, and stop() succeeds. When the device goes away while playing,
-// the engine opens the default device again, or carries on silently and retries at growing
-// intervals.
+// the engine opens the default device again, or carries on silently and retries after 1 s and
+// then every 2 s.
 #include "audio/module_engine.h"
 
 #include <chrono>

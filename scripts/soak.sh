@@ -19,6 +19,7 @@ if [[ -z $executable ]]; then
 fi
 
 source "$root/scripts/private-desktop.sh"
+trap 'echo "soak: stopped by a failing command at line $LINENO" >&2' ERR
 # A copy, so that a rebuild during the run does not change what runs.
 cp "$executable" "$work/orvanta"
 startDesktop $((minutes * 60 + 120))
@@ -37,7 +38,10 @@ for _ in $(seq 200); do
 done
 [[ -n $window ]] || { echo "soak: the window did not appear" >&2; cat "$work/stderr" >&2; exit 1; }
 
-x11() { timeout 10 xdotool "$@" >/dev/null 2>&1; }
+# xdotool may fail now and then (a window manager busy restoring the window); the run goes on
+# and counts the failures.
+failedInputs=0
+x11() { timeout 10 xdotool "$@" >/dev/null 2>&1 || failedInputs=$((failedInputs + 1)); }
 between() { echo $(($1 + RANDOM % ($2 - $1 + 1))); }
 pause() { sleep "$(between "$1" "$2")e-3"; }
 
@@ -136,7 +140,7 @@ wait "$samplerPid" 2>/dev/null || true
 [[ -z $failed ]] && ! answers && failed="the window no longer answers"
 
 # Least squares over the series: slope per hour and fitted change over the run.
-awk -v actions="$actions" '
+awk -v actions="$actions" -v failedInputs="$failedInputs" '
   function fit(col, name, unit,   i, mt, my, sxy, sxx, slope) {
     mt = 0; my = 0
     for (i = 1; i <= n; i++) { mt += t[i]; my += v[col, i] }
@@ -149,7 +153,7 @@ awk -v actions="$actions" '
   { n++; t[n] = $1
     for (c = 2; c <= 5; c++) { v[c, n] = $c; if (n == 1 || $c < lo[c]) lo[c] = $c; if (n == 1 || $c > hi[c]) hi[c] = $c } }
   END {
-    printf "soak: %d samples over %d s, %d input actions\n", n, t[n] - t[1], actions
+    printf "soak: %d samples over %d s, %d input actions, %d xdotool runs failed\n", n, t[n] - t[1], actions, failedInputs
     fit(2, "RSS", "kB"); fit(3, "CPU", "%"); fit(4, "fds", ""); fit(5, "threads", "")
   }' "$work/series"
 

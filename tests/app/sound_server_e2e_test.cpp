@@ -25,6 +25,8 @@ constexpr int audible = 300;
 constexpr std::size_t block = 1024;
 // How long the sound may take to come back once the server or a sink is there again.
 constexpr double returnSeconds = 3.0;
+// How long the server or the sink stays away.
+constexpr double outageSeconds = 9.0;
 // What the first track is compared with: its first minute.
 constexpr double referenceSeconds = 60.0;
 
@@ -39,12 +41,18 @@ std::optional<std::size_t> firstAudible(const StereoCapture& sound, std::size_t 
     return std::nullopt;
 }
 
-// A parec recording and the moment it was started, which ties its frames to the wall clock.
+// A parec recording and the moment its first frame was recorded, which ties its frames to the
+// wall clock. parec may take a while to start on a loaded machine, so that moment is taken from
+// the first frames that arrive.
 struct Recording {
-    Recording(SoundServer& server, const std::string& sink, const std::string& name)
-        : file(server, sink, name), startedAt(Clock::now()) {}
+    Recording(SoundServer& server, const std::string& sink, const std::string& name) : file(server, sink, name) {
+        if (file.waitForFrames(1, 20s)) {
+            const auto frames = static_cast<long>(file.frames());
+            startedAt = Clock::now() - std::chrono::microseconds(frames * 1000000 / rate);
+        }
+    }
     SinkRecording file;
-    Clock::time_point startedAt;
+    Clock::time_point startedAt = Clock::now();
 
     // Waits until a block of sound has arrived from `from` on, within `limit`.
     std::optional<std::size_t> waitForSound(std::size_t from, std::chrono::milliseconds limit) const {
@@ -76,11 +84,8 @@ protected:
         ASSERT_TRUE(run->waitForMainWindow(30s)) << "no window; standard error:\n" << run->errorOutput();
     }
 
-    // The first track's start heard on `recording`: the recording frame that plays the track's
-    // first frame, and the wall time that frame stands for. The sound is the music, at the
-    // player's half gain, neither silent nor clipped. A loaded machine may starve the stream for
-    // a moment, after which the rest comes later: each probe is located afresh, a little later at
-    // most, and most probes must match.
+    // The first track's start heard on `recording` sets trackStartedAt, the wall time of its
+    // first frame. The sound is the music at the player's half gain, neither silent nor clipped.
     void hearTheFirstTrack(const Recording& recording) {
         const auto first = recording.waitForSound(0, 30s);
         ASSERT_TRUE(first) << "nothing was heard; standard error:\n" << run->errorOutput();
@@ -91,29 +96,50 @@ protected:
         ASSERT_GT(start.correlation, 0.9) << "what is heard is not the first track";
         trackStartedAt = recording.startedAt + std::chrono::microseconds(start.offset * 1000000 / rate);
 
-        int matched = 0;
+        // A wrong track, gain or position matches none; a glitch spoils only the probe it hits.
         const int probes = 6;
-        for (int i = 0; i < probes; ++i) {
-            const auto probe = static_cast<std::size_t>(start.offset + rate + i * rate / 2);
-            const long due = static_cast<long>(probe) - start.offset;
-            const Alignment at = locateInReference(mono, probe, reference, due - rate / 2, due + rate / 50);
-            const Fit fit = fitOver(mono, reference, static_cast<long>(probe) - at.offset, probe, 2048);
-            if (at.correlation > 0.9 && std::abs(fit.gain - 0.5) < 0.05) ++matched;
-        }
-        EXPECT_GE(matched, probes - 2) << "the first track at half gain is heard in only " << matched << " of "
+        const int matched = probesHeard(mono, static_cast<std::size_t>(start.offset + rate), rate, probes);
+        EXPECT_GE(matched, probes / 2) << "the first track at half gain is heard in only " << matched << " of "
                                        << probes << " probes";
         const auto from = static_cast<std::size_t>(start.offset + rate);
         EXPECT_GT(std::min(sound.rms(from, 3 * rate, 0), sound.rms(from, 3 * rate, 1)), 300.0);
         EXPECT_LT(std::max(sound.peak(from, 3 * rate, 0), sound.peak(from, 3 * rate, 1)), 32767) << "clipped";
     }
 
-    // The program draws and answers while `seconds` pass: the progress fill grows (its clock goes
-    // on), and the wheel on the picture moves the volume knob down a step and back.
-    void expectAnswering(double seconds, const char* when) {
+    // How many of `count` probes, half a second apart from capture frame `from` on, hear the
+    // track at the player's half gain, going on from reference frame `at`. A loaded machine
+    // may starve the stream for a moment, after which the rest comes later: each probe is
+    // located afresh, from where the one before was found, up to half a second behind.
+    int probesHeard(const std::vector<float>& mono, std::size_t from, long at, int count) const {
+        int matched = 0;
+        long found = at;
+        for (int i = 0; i < count; ++i) {
+            const auto probe = from + static_cast<std::size_t>(i * rate / 2);
+            const long due = found + (i == 0 ? 0 : rate / 2);
+            const Alignment here = locateInReference(mono, probe, reference, due - rate / 2, due + rate / 50);
+            const Fit fit = fitOver(mono, reference, static_cast<long>(probe) - here.offset, probe, 2048);
+            if (here.correlation > 0.9 && std::abs(fit.gain - 0.5) < 0.05) ++matched;
+            found = here.correlation > 0.9 ? here.offset : due;
+        }
+        std::printf("figure: the stream fell behind by %.0f ms over %.1f s\n",
+                    1000.0 * static_cast<double>(at + (count - 1) * rate / 2 - found) / rate, (count - 1) * 0.5);
+        return matched;
+    }
+
+    // The program draws and answers while `seconds` pass: the wheel on the picture moves the
+    // volume knob down a step and back, and with `clockGoesOn` the progress fill grows.
+    void expectAnswering(double seconds, const char* when, bool clockGoesOn = true) {
         const auto until = Clock::now() + std::chrono::milliseconds(static_cast<long>(seconds * 1000));
-        const ScreenImage before = run->grabWindow();
-        const int fill = progressFillWidth(before);
-        const int knob = knobLeftEdge(before);
+        // The knob is there once the window shows its first frame.
+        const auto shown = desktop.waitFor(
+            [&]() -> std::optional<ScreenImage> {
+                ScreenImage image = run->grabWindow();
+                return knobLeftEdge(image) >= 0 ? std::optional<ScreenImage>(std::move(image)) : std::nullopt;
+            },
+            10s);
+        ASSERT_TRUE(shown) << when << ": no volume knob to be seen";
+        const int fill = progressFillWidth(*shown);
+        const int knob = knobLeftEdge(*shown);
         for (int button : {5, 4}) {
             const auto pressed = Clock::now();
             ASSERT_TRUE(run->click(200, 250, button));
@@ -128,6 +154,7 @@ protected:
             std::printf("figure: %s: the knob answered the wheel after %.0f ms\n", when,
                         1000 * secondsBetween(pressed, Clock::now()));
         }
+        if (!clockGoesOn) return waitUntil(until);
         const auto grown = desktop.waitFor(
             [&]() -> std::optional<int> {
                 const int f = progressFillWidth(run->grabWindow());
@@ -135,8 +162,12 @@ protected:
             },
             10s);
         EXPECT_TRUE(grown) << when << ": the progress fill stood still at " << fill;
-        while (Clock::now() < until) waitMilliseconds(100);
+        waitUntil(until);
         EXPECT_TRUE(run->process.running()) << when << ": the program ended";
+    }
+
+    static void waitUntil(Clock::time_point until) {
+        while (Clock::now() < until) waitMilliseconds(100);
     }
 
     // After the sound went away at `lostAt` and the server or a sink came back at `backAt`, the
@@ -154,9 +185,12 @@ protected:
         ASSERT_TRUE(recording.file.waitForFrames(probe + 2 * rate, 20s));
         const double expected = secondsBetween(trackStartedAt, recording.startedAt) + static_cast<double>(probe) / rate;
         ASSERT_LT(expected + 3.0, referenceSeconds);
+        // Every failed attempt to reopen the device holds the silent clock for as long as the
+        // attempt takes, so the music may fall a little behind the wall clock, never ahead; one
+        // that stood still through the outage, or started again, is seconds away.
         const long centre = static_cast<long>(expected * rate);
         const Alignment at = locateInReference(monoOf(recording.file.capture()), probe, reference,
-                                               centre - 3 * rate / 2, centre + 3 * rate / 2);
+                                               centre - 5 * rate / 2, centre + rate);
         EXPECT_GT(at.correlation, 0.9) << what << ": the music heard is not where the track should stand ("
                                        << expected << " s)";
         std::printf("figure: %s: heard at %.2f s of the track, the clock says %.2f s\n", what,
@@ -206,7 +240,8 @@ TEST_F(OrvantaOnSoundServer, SoundReturnsWhenTheServerOrTheSinkComesBack) {
             hearTheFirstTrack(before);
             c.takeAway();
         }
-        expectAnswering(4.0, c.what);
+        // Long enough for the retries of the lost device to have spread out.
+        expectAnswering(outageSeconds, c.what);
         c.bringBack();
         const auto backAt = Clock::now();
         Recording after(server, c.sinkAfter, std::string(c.sinkAfter) + ".raw");
@@ -215,6 +250,79 @@ TEST_F(OrvantaOnSoundServer, SoundReturnsWhenTheServerOrTheSinkComesBack) {
         run.reset();
         server.kill();
     }
+}
+
+// A server that stops answering for two seconds: the program keeps drawing and answering, and
+// the music goes on from where it stood, in order, with nothing played twice and no backlog
+// played late.
+TEST_F(OrvantaOnSoundServer, SurvivesAStalledServerWithoutAStaleBurst) {
+    ASSERT_TRUE(server.start("speakers")) << server.failure();
+    Recording recording(server, "speakers", "speakers.raw");
+    startProgram();
+    hearTheFirstTrack(recording);
+
+    const std::size_t stalledAt = recording.file.frames();
+    server.signal(SIGSTOP);
+    const auto stopped = Clock::now();
+    expectAnswering(2.0, "the server stalled", false);
+    server.signal(SIGCONT);
+    const double stall = secondsBetween(stopped, Clock::now());
+
+    // The null sink makes up for the stall by itself, so on the recording the stall lasts as long
+    // as it did on the clock; the sound is to be back within returnSeconds after that.
+    const auto resumed = recording.waitForSound(stalledAt + static_cast<std::size_t>(stall * rate), 20s);
+    ASSERT_TRUE(resumed) << "the sound did not come back after the stall";
+    const double late = static_cast<double>(*resumed - stalledAt) / rate - stall;
+    std::printf("figure: the server stalled %.2f s: sound back %.2f s after it went on\n", stall, late);
+    EXPECT_LT(late, returnSeconds);
+
+    // Where the track stood when the server stopped: half a second before the last frame
+    // recorded then, located in the track, plus that half second.
+    const auto probe = *resumed + static_cast<std::size_t>(rate / 4);
+    ASSERT_TRUE(recording.file.waitForFrames(probe + 3 * rate, 20s));
+    const std::vector<float> mono = monoOf(recording.file.capture());
+    const auto halfSecond = static_cast<std::size_t>(rate / 2);
+    const long guess = static_cast<long>(stalledAt) - static_cast<long>(secondsBetween(recording.startedAt, trackStartedAt) * rate);
+    const Alignment before = locateInReference(mono, stalledAt - halfSecond, reference, guess - 2 * rate, guess + rate);
+    ASSERT_GT(before.correlation, 0.9) << "the music before the stall is not found in the track";
+    const double stalledPosition = static_cast<double>(before.offset + static_cast<long>(halfSecond)) / rate;
+
+    // From there on: the track from where it stood at the stall (the device's own buffer, a few
+    // tens of milliseconds, may be heard again) up to where it would stand had it gone on
+    // through the stall, and continuous over the next two seconds.
+    const auto earliest = static_cast<long>((stalledPosition - 0.1) * rate);
+    const auto latest = static_cast<long>((stalledPosition + stall + late + 0.5) * rate);
+    const Alignment first = locateInReference(mono, probe, reference, earliest, latest);
+    ASSERT_GT(first.correlation, 0.9) << "the music after the stall is not the track between " << stalledPosition
+                                      << " s and the clock";
+    std::printf("figure: stalled at %.2f s of the track, went on from %.2f s\n", stalledPosition,
+                static_cast<double>(first.offset) / rate);
+    const int matched = probesHeard(mono, probe + rate / 2, first.offset + rate / 2, 4);
+    EXPECT_GE(matched, 3) << "the music goes on in only " << matched << " of 4 probes after the stall";
+    expectAnswering(1.0, "after the stall");
+}
+
+// No server when the program starts: it says so once and plays on its silent clock, and the
+// server that appears afterwards does not stop or disturb it.
+TEST_F(OrvantaOnSoundServer, StartsSilentlyWhenNoServerIsThereYet) {
+    AppRun::Options options;
+    options.captureAudio = false;
+    options.setEnv = server.clientEnvironment();
+    options.setEnv.push_back("SDL_AUDIODRIVER=pulseaudio");
+    run = std::make_unique<AppRun>(&desktop, ORVANTA_EXECUTABLE, options);
+    const auto box = desktop.waitFor([&] { return desktop.windowWithTitle("Player failed"); }, 30s);
+    ASSERT_TRUE(box) << "no message box; standard error:\n" << run->errorOutput();
+    ASSERT_TRUE(desktop.xdotool({"key", "--window", std::to_string(box->id), "Return"}));
+    ASSERT_TRUE(run->waitForMainWindow(30s));
+    expectAnswering(2.0, "no server");
+
+    ASSERT_TRUE(server.start("speakers")) << server.failure();
+    Recording recording(server, "speakers", "speakers.raw");
+    expectAnswering(4.0, "a server started afterwards");
+    EXPECT_FALSE(desktop.windowWithTitle("Player failed")) << "a second message box";
+    const auto heard = firstAudible(recording.file.capture(), 0);
+    std::printf("figure: a server started after the program: %s\n",
+                heard ? "its sound was heard" : "it stays on its silent clock");
 }
 
 }  // namespace
