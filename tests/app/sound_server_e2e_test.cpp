@@ -10,6 +10,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -129,6 +130,12 @@ protected:
     // The program draws and answers while `seconds` pass: the wheel on the picture moves the
     // volume knob down a step and back, and with `clockGoesOn` the progress fill grows.
     void expectAnswering(double seconds, const char* when, bool clockGoesOn = true) {
+        expectAnsweringFor(seconds, when, clockGoesOn);
+        EXPECT_TRUE(run->process.running()) << when << ": the program ended";
+    }
+
+    // expectAnswering's looks at the screen; they return early on the first failure.
+    void expectAnsweringFor(double seconds, const char* when, bool clockGoesOn) {
         const auto until = Clock::now() + std::chrono::milliseconds(static_cast<long>(seconds * 1000));
         // The knob is there once the window shows its first frame.
         const auto shown = desktop.waitFor(
@@ -162,8 +169,24 @@ protected:
             },
             10s);
         EXPECT_TRUE(grown) << when << ": the progress fill stood still at " << fill;
-        waitUntil(until);
-        EXPECT_TRUE(run->process.running()) << when << ": the program ended";
+        // The halves of the picture pulse with the music, so the picture changes with every
+        // frame drawn. The longest stretch it stood still (as far as a busy machine lets the
+        // test look) is a figure, not a verdict.
+        if (Clock::now() >= until) return;
+        double stillest = 0.0;
+        ScreenImage last = run->grabWindow();
+        auto changedAt = Clock::now();
+        while (Clock::now() < until) {
+            ScreenImage now = run->grabWindow();
+            if (now.rgb != last.rgb) {
+                stillest = std::max(stillest, secondsBetween(changedAt, Clock::now()));
+                changedAt = Clock::now();
+                last = std::move(now);
+            }
+            waitMilliseconds(10);
+        }
+        stillest = std::max(stillest, secondsBetween(changedAt, Clock::now()));
+        std::printf("figure: %s: the picture stood still for %.0f ms at most\n", when, 1000 * stillest);
     }
 
     static void waitUntil(Clock::time_point until) {
@@ -185,9 +208,9 @@ protected:
         ASSERT_TRUE(recording.file.waitForFrames(probe + 2 * rate, 20s));
         const double expected = secondsBetween(trackStartedAt, recording.startedAt) + static_cast<double>(probe) / rate;
         ASSERT_LT(expected + 3.0, referenceSeconds);
-        // Every failed attempt to reopen the device holds the silent clock for as long as the
-        // attempt takes, so the music may fall a little behind the wall clock, never ahead; one
-        // that stood still through the outage, or started again, is seconds away.
+        // On a loaded machine a starved stream or a late decoder holds the music where it stands
+        // for moments, so it may fall a little behind the wall clock, never ahead; music that
+        // stood still through the outage, or started again, is seconds away.
         const long centre = static_cast<long>(expected * rate);
         const Alignment at = locateInReference(monoOf(recording.file.capture()), probe, reference,
                                                centre - 5 * rate / 2, centre + rate);
