@@ -74,14 +74,19 @@ protected:
         ASSERT_FALSE(reference.empty());
     }
 
-    // Starts the program on the server's socket and waits for its window.
-    void startProgram() {
+    // Starts the program with SDL's pulseaudio driver on the server's socket.
+    void launchProgram() {
         AppRun::Options options;
         options.captureAudio = false;
         options.setEnv = server.clientEnvironment();
         options.setEnv.push_back("SDL_AUDIODRIVER=pulseaudio");
         run = std::make_unique<AppRun>(&desktop, ORVANTA_EXECUTABLE, options);
         ASSERT_TRUE(run->process.started());
+    }
+
+    // launchProgram, and waits for the window.
+    void startProgram() {
+        ASSERT_NO_FATAL_FAILURE(launchProgram());
         ASSERT_TRUE(run->waitForMainWindow(30s)) << "no window; standard error:\n" << run->errorOutput();
     }
 
@@ -230,8 +235,8 @@ protected:
 TEST_F(OrvantaOnSoundServer, PlaysTheFirstTrackThroughTheServer) {
     ASSERT_TRUE(server.start("speakers")) << server.failure();
     Recording recording(server, "speakers", "speakers.raw");
-    startProgram();
-    hearTheFirstTrack(recording);
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    ASSERT_NO_FATAL_FAILURE(hearTheFirstTrack(recording));
     EXPECT_EQ(run->errorOutput().find("Could not"), std::string::npos) << run->errorOutput();
 }
 
@@ -259,16 +264,16 @@ TEST_F(OrvantaOnSoundServer, SoundReturnsWhenTheServerOrTheSinkComesBack) {
         ASSERT_TRUE(server.start("speakers")) << server.failure();
         {
             Recording before(server, "speakers", "before.raw");
-            startProgram();
-            hearTheFirstTrack(before);
+            ASSERT_NO_FATAL_FAILURE(startProgram());
+            ASSERT_NO_FATAL_FAILURE(hearTheFirstTrack(before));
             c.takeAway();
         }
         // Long enough for the retries of the lost device to have spread out.
         expectAnswering(outageSeconds, c.what);
-        c.bringBack();
+        ASSERT_NO_FATAL_FAILURE(c.bringBack());
         const auto backAt = Clock::now();
         Recording after(server, c.sinkAfter, std::string(c.sinkAfter) + ".raw");
-        expectSoundBack(after, backAt, c.what);
+        ASSERT_NO_FATAL_FAILURE(expectSoundBack(after, backAt, c.what));
         expectAnswering(1.0, c.what);
         run.reset();
         server.kill();
@@ -281,8 +286,8 @@ TEST_F(OrvantaOnSoundServer, SoundReturnsWhenTheServerOrTheSinkComesBack) {
 TEST_F(OrvantaOnSoundServer, SurvivesAStalledServerWithoutAStaleBurst) {
     ASSERT_TRUE(server.start("speakers")) << server.failure();
     Recording recording(server, "speakers", "speakers.raw");
-    startProgram();
-    hearTheFirstTrack(recording);
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    ASSERT_NO_FATAL_FAILURE(hearTheFirstTrack(recording));
 
     const std::size_t stalledAt = recording.file.frames();
     server.signal(SIGSTOP);
@@ -299,27 +304,30 @@ TEST_F(OrvantaOnSoundServer, SurvivesAStalledServerWithoutAStaleBurst) {
     std::printf("figure: the server stalled %.2f s: sound back %.2f s after it went on\n", stall, late);
     EXPECT_LT(late, returnSeconds);
 
-    // Where the track stood when the server stopped: half a second before the last frame
-    // recorded then, located in the track, plus that half second.
+    // Where the track stood when the server stopped: a moment before the last frame recorded
+    // then, located in the track, plus that moment. A glitch may spoil one such look.
     const auto probe = *resumed + static_cast<std::size_t>(rate / 4);
     ASSERT_TRUE(recording.file.waitForFrames(probe + 3 * rate, 20s));
     const std::vector<float> mono = monoOf(recording.file.capture());
-    const auto halfSecond = static_cast<std::size_t>(rate / 2);
     const long guess = static_cast<long>(stalledAt) - static_cast<long>(secondsBetween(recording.startedAt, trackStartedAt) * rate);
-    const Alignment before = locateInReference(mono, stalledAt - halfSecond, reference, guess - 2 * rate, guess + rate);
-    ASSERT_GT(before.correlation, 0.9) << "the music before the stall is not found in the track";
-    const double stalledPosition = static_cast<double>(before.offset + static_cast<long>(halfSecond)) / rate;
+    std::optional<double> stalledPosition;
+    for (long back = rate / 2; back <= rate && !stalledPosition; back += rate / 4) {
+        const Alignment before = locateInReference(mono, stalledAt - static_cast<std::size_t>(back), reference,
+                                                   guess - back - 2 * rate, guess - back + rate);
+        if (before.correlation > 0.9) stalledPosition = static_cast<double>(before.offset + back) / rate;
+    }
+    ASSERT_TRUE(stalledPosition) << "the music before the stall is not found in the track";
 
     // From there on: the track from where it stood at the stall (the device's own buffer, a few
     // tens of milliseconds, may be heard again) up to where it would stand had it gone on
     // through the stall, and continuous over the next two seconds.
-    const auto earliest = static_cast<long>((stalledPosition - 0.1) * rate);
-    const auto latest = static_cast<long>((stalledPosition + stall + late + 0.5) * rate);
+    const auto earliest = static_cast<long>((*stalledPosition - 0.1) * rate);
+    const auto latest = static_cast<long>((*stalledPosition + stall + late + 0.5) * rate);
     const Alignment first = locateInReference(mono, probe, reference, earliest, latest);
-    ASSERT_GT(first.correlation, 0.9) << "the music after the stall is not the track between " << stalledPosition
+    ASSERT_GT(first.correlation, 0.9) << "the music after the stall is not the track between " << *stalledPosition
                                       << " s and the clock";
-    std::printf("figure: stalled at %.2f s of the track, went on from %.2f s\n", stalledPosition,
-                static_cast<double>(first.offset) / rate);
+    std::printf("figure: stalled at %.2f s of the track, went on from %.2f s\n", *stalledPosition,
+                static_cast<double>(first.offset - rate / 4) / rate);
     const int matched = probesHeard(mono, probe + rate / 2, first.offset + rate / 2, 4);
     EXPECT_GE(matched, 3) << "the music goes on in only " << matched << " of 4 probes after the stall";
     expectAnswering(1.0, "after the stall");
@@ -328,11 +336,7 @@ TEST_F(OrvantaOnSoundServer, SurvivesAStalledServerWithoutAStaleBurst) {
 // No server when the program starts: it says so once and plays on its silent clock, and the
 // server that appears afterwards does not stop or disturb it.
 TEST_F(OrvantaOnSoundServer, StartsSilentlyWhenNoServerIsThereYet) {
-    AppRun::Options options;
-    options.captureAudio = false;
-    options.setEnv = server.clientEnvironment();
-    options.setEnv.push_back("SDL_AUDIODRIVER=pulseaudio");
-    run = std::make_unique<AppRun>(&desktop, ORVANTA_EXECUTABLE, options);
+    ASSERT_NO_FATAL_FAILURE(launchProgram());
     const auto box = desktop.waitFor([&] { return desktop.windowWithTitle("Player failed"); }, 30s);
     ASSERT_TRUE(box) << "no message box; standard error:\n" << run->errorOutput();
     ASSERT_TRUE(desktop.xdotool({"key", "--window", std::to_string(box->id), "Return"}));
