@@ -213,12 +213,14 @@ protected:
         ASSERT_TRUE(recording.file.waitForFrames(probe + 2 * rate, 20s));
         const double expected = secondsBetween(trackStartedAt, recording.startedAt) + static_cast<double>(probe) / rate;
         ASSERT_LT(expected + 3.0, referenceSeconds);
-        // On a loaded machine a starved stream or a late decoder holds the music where it stands
-        // for moments, so it may fall a little behind the wall clock, never ahead; music that
-        // stood still through the outage, or started again, is seconds away.
+        // The music may fall behind the wall clock, never ahead: SDL 2.26 was seen to notice a
+        // stream the server killed (its sink unloaded) only about two seconds later, the music
+        // holding meanwhile, and on a loaded machine a starved stream or a late decoder holds
+        // it for moments. Music that stood still through the outage, or started again, is
+        // further away.
         const long centre = static_cast<long>(expected * rate);
         const Alignment at = locateInReference(monoOf(recording.file.capture()), probe, reference,
-                                               centre - 5 * rate / 2, centre + rate);
+                                               centre - 7 * rate / 2, centre + rate);
         EXPECT_GT(at.correlation, 0.9) << what << ": the music heard is not where the track should stand ("
                                        << expected << " s)";
         std::printf("figure: %s: heard at %.2f s of the track, the clock says %.2f s\n", what,
