@@ -141,20 +141,28 @@ wait "$samplerPid" 2>/dev/null || true
 
 # Least squares over the series: slope per hour and fitted change over the run.
 awk -v actions="$actions" -v failedInputs="$failedInputs" '
-  function fit(col, name, unit,   i, mt, my, sxy, sxx, slope) {
-    mt = 0; my = 0
-    for (i = 1; i <= n; i++) { mt += t[i]; my += v[col, i] }
-    mt /= n; my /= n; sxy = 0; sxx = 0
-    for (i = 1; i <= n; i++) { sxy += (t[i] - mt) * (v[col, i] - my); sxx += (t[i] - mt) ^ 2 }
+  # Over the samples from time `from` on.
+  function fit(col, name, unit, from,   i, k, mt, my, sxy, sxx, slope, first, lo, hi) {
+    mt = 0; my = 0; k = 0
+    for (i = 1; i <= n; i++) if (t[i] >= from) {
+      mt += t[i]; my += v[col, i]; k++
+      if (!first) { first = i; lo = v[col, i]; hi = v[col, i] }
+      if (v[col, i] < lo) lo = v[col, i]
+      if (v[col, i] > hi) hi = v[col, i]
+    }
+    if (k == 0) return
+    mt /= k; my /= k; sxy = 0; sxx = 0
+    for (i = first; i <= n; i++) { sxy += (t[i] - mt) * (v[col, i] - my); sxx += (t[i] - mt) ^ 2 }
     slope = sxx > 0 ? sxy / sxx : 0
     printf "soak: %-8s first %s, last %s, min %s, max %s, slope %+.1f %s/h, fitted change over the run %+.1f %s\n",
-      name, v[col, 1], v[col, n], lo[col], hi[col], slope * 3600, unit, slope * (t[n] - t[1]), unit
+      name, v[col, first], v[col, n], lo, hi, slope * 3600, unit, slope * (t[n] - t[first]), unit
   }
-  { n++; t[n] = $1
-    for (c = 2; c <= 5; c++) { v[c, n] = $c; if (n == 1 || $c < lo[c]) lo[c] = $c; if (n == 1 || $c > hi[c]) hi[c] = $c } }
+  { n++; t[n] = $1; for (c = 2; c <= 5; c++) v[c, n] = $c + 0 }
   END {
     printf "soak: %d samples over %d s, %d input actions, %d xdotool runs failed\n", n, t[n] - t[1], actions, failedInputs
-    fit(2, "RSS", "kB"); fit(3, "CPU", "%"); fit(4, "fds", ""); fit(5, "threads", "")
+    fit(2, "RSS", "kB", 0); fit(3, "CPU", "%", 0); fit(4, "fds", "", 0); fit(5, "threads", "", 0)
+    # Start-up (the first minute: every track and picture loaded once) left out.
+    fit(2, "RSS>60s", "kB", 60)
   }' "$work/series"
 
 if [[ -n $failed ]]; then
