@@ -1,5 +1,6 @@
 #include "app/app.h"
 
+#include "app/media_controls.h"
 #include "app/window_icon.h"
 #include "platform/message_box.h"
 #include "player/player_screen.h"
@@ -9,6 +10,7 @@
 platform::WindowHandle appWindow = nullptr;
 bool appRunning = false;
 PlayerScreen* appScreen = nullptr;
+bool appWindowShown = true;
 
 namespace {
 
@@ -45,6 +47,7 @@ bool windowProc(const platform::Message& message, platform::Point cursor) {
         appRunning = false;
         break;
     case MessageKind::size:
+        appWindowShown = message.width > 0 && message.height > 0;
         if (appScreen) {
             appScreen->viewportWidth = message.width;
             appScreen->viewportHeight = message.height;
@@ -63,6 +66,8 @@ bool windowProc(const platform::Message& message, platform::Point cursor) {
             appRunning = false;
         else if (appScreen && message.key >= '1' && message.key <= '8')
             appScreen->selectTrack(message.key - '1');
+        else
+            pressMediaKey(message.key);
         break;
     case MessageKind::wheel:
         if (appScreen) {
@@ -92,8 +97,12 @@ void runFrameLoop() {
             // Whatever size the window reported, every frame is drawn 400 × 400.
             appScreen->viewportWidth = appClientSize;
             appScreen->viewportHeight = appClientSize;
-            appScreen->runFrame();
+            if (appWindowShown)
+                appScreen->runFrame();
+            else
+                appScreen->runUnseenFrame();
         }
+        pollMediaControls();
         platform::delay(framePauseMs);
     }
 }
@@ -127,9 +136,11 @@ int runApp() {
     auto screen = std::make_unique<PlayerScreen>(glWindow.get());
     appScreen = screen.get();
     platform::showWindow(appWindow);
+    startMediaControls();
 
     runFrameLoop();
 
+    stopMediaControls();
     appScreen = nullptr;
     screen.reset();
     platform::deleteGlContext(glWindow->renderingContext);

@@ -15,6 +15,9 @@ extern bool appRunning;
 // The one PlayerScreen; empty until its construction has returned and from the start of its
 // teardown. The window procedure leaves the player alone while it is empty.
 extern PlayerScreen* appScreen;
+// False while the window shows nothing (its last size message was 0 × 0: minimised or hidden);
+// frames then run without drawing.
+extern bool appWindowShown;
 
 // Where a window `appClientSize` pixels wide starts so that it sits centred in `extent` pixels,
 // counted from the start of `extent`; truncated toward zero, so it may be negative.

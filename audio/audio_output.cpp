@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -51,8 +52,9 @@ private:
 
 class SilentClock final : public AudioOutput {
 public:
-    explicit SilentClock(ModuleMixer& m)
-        : mixer(m), chunk(static_cast<std::size_t>(deviceBufferFrames(m.rate()))), scratch(chunk * 2), thread([this] { run(); }) {}
+    SilentClock(ModuleMixer& m, const Clock& c)
+        : mixer(m), clock(c), chunk(static_cast<std::size_t>(deviceBufferFrames(m.rate()))), scratch(chunk * 2),
+          thread([this] { run(); }) {}
     ~SilentClock() override {
         {
             std::lock_guard<std::mutex> guard(stopLock);
@@ -65,24 +67,30 @@ public:
     bool silent() const override { return true; }
 
 private:
+    // One chunk each time `clock` passes the next chunk's start. The thread waits in real time
+    // for what the clock says is left, at most one period, so a clock stepped by hand is read
+    // again within a period.
     void run() {
-        using clock = std::chrono::steady_clock;
-        const auto period = std::chrono::duration_cast<clock::duration>(
-            std::chrono::duration<double>(static_cast<double>(chunk) / mixer.rate()));
-        auto next = clock::now();
+        const std::chrono::nanoseconds period{static_cast<std::int64_t>(chunk) * 1000000000 / mixer.rate()};
+        auto next = clock.now();
         std::unique_lock<std::mutex> guard(stopLock);
         while (!stopping) {
-            guard.unlock();
-            mixer.render(scratch.data(), chunk, 0);
-            guard.lock();
-            next += period;
+            const auto now = clock.now();
             // After a long stall (a suspended machine) carry on from now instead of catching up.
-            if (clock::now() - next > std::chrono::milliseconds(250)) next = clock::now();
-            wake.wait_until(guard, next, [this] { return stopping; });
+            if (now - next > std::chrono::milliseconds(250)) next = now;
+            if (now >= next) {
+                guard.unlock();
+                mixer.render(scratch.data(), chunk, 0);
+                guard.lock();
+                next += period;
+                continue;
+            }
+            wake.wait_for(guard, std::min(next - now, period), [this] { return stopping; });
         }
     }
 
     ModuleMixer& mixer;
+    const Clock& clock;
     const std::size_t chunk;
     std::vector<std::int16_t> scratch;
     std::mutex stopLock;
@@ -107,4 +115,6 @@ std::unique_ptr<AudioOutput> openDeviceOutput(ModuleMixer& mixer) {
     return out;
 }
 
-std::unique_ptr<AudioOutput> startSilentClock(ModuleMixer& mixer) { return std::make_unique<SilentClock>(mixer); }
+std::unique_ptr<AudioOutput> startSilentClock(ModuleMixer& mixer, const Clock& clock) {
+    return std::make_unique<SilentClock>(mixer, clock);
+}

@@ -3,6 +3,8 @@
 // real time into nothing when no device can be had, so playback still advances and ends.
 // An output renders from construction until destruction; the destructor returns only once its
 // thread has stopped calling the mixer. Created and destroyed on the main thread.
+#include "audio/clock.h"
+
 #include <memory>
 
 class ModuleMixer;
@@ -23,5 +25,6 @@ int deviceBufferFrames(int rate);
 // device opens. The SDL audio subsystem must be initialised.
 std::unique_ptr<AudioOutput> openDeviceOutput(ModuleMixer& mixer);
 
-// Starts a thread that renders the mixer in real time and discards the sound.
-std::unique_ptr<AudioOutput> startSilentClock(ModuleMixer& mixer);
+// Starts a thread that renders the mixer at the pace of `clock` and discards the sound. `clock`
+// outlives the output.
+std::unique_ptr<AudioOutput> startSilentClock(ModuleMixer& mixer, const Clock& clock);

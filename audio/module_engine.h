@@ -49,6 +49,11 @@ public:
     virtual std::uint64_t lengthBytes(MusicHandle music) = 0;
     // Jumps to a byte position (clamped to the module), cutting the notes that were sounding.
     virtual void setPositionBytes(MusicHandle music, std::uint64_t bytes) = 0;
+
+    // The one place where the output device is looked after: a device that has gone away is
+    // replaced, and a lost one is retried when due. Queries never do this; the frame loop runs
+    // it once a pass. Harmless when the engine is not initialised.
+    virtual void superviseOutput() = 0;
 };
 
 // The engine that plays through the default SDL2 audio device.

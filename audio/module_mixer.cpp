@@ -90,8 +90,9 @@ struct ModuleMixer::Decoded {
     bool ended = false;  // the module stopped short: it is decoded to its end
 };
 
-ModuleMixer::ModuleMixer(int rate)
+ModuleMixer::ModuleMixer(int rate, const Clock& outputClock)
     : sampleRate(rate),
+      clock(outputClock),
       rampFrames(static_cast<std::size_t>(std::max(32, rate / 172))),
       levelFrames(static_cast<std::size_t>(rate / 50)),
       depthFrames(static_cast<std::size_t>(std::max(rate / 5, 16 * static_cast<int>(blockFrames)))),
@@ -117,20 +118,23 @@ ModuleMixer::Voice* ModuleMixer::find(MusicHandle music) const {
 // ---- output thread ----
 
 void ModuleMixer::render(std::int16_t* out, std::size_t frames, std::size_t latencyFrames) noexcept {
-    const auto now = std::chrono::steady_clock::now();
-    std::lock_guard<std::mutex> guard(lock);
+    const auto now = clock.now();
+    std::unique_lock<std::mutex> guard(lock);
     lastCallStart = outputFrame;
     lastCallFrames = frames;
     lastLatency = latencyFrames;
     lastCallTime = now;
     std::size_t done = 0;
     while (done < frames) {
-        const std::size_t k = std::min(frames - done, blockFrames - outputFrame % blockFrames);
+        const std::size_t k = std::min<std::size_t>(frames - done, blockFrames - outputFrame % blockFrames);
         mixBlock(k);
         for (std::size_t i = 0; i < 2 * k; ++i) out[2 * done + i] = toSample(mix[i]);
         outputFrame += k;
         done += k;
     }
+    const bool awaited = renderWaiters > 0;
+    guard.unlock();
+    if (awaited) rendered.notify_all();
 }
 
 void ModuleMixer::mixBlock(std::size_t frames) noexcept {
@@ -477,11 +481,24 @@ bool ModuleMixer::awaitDecoded(std::chrono::milliseconds limit) {
     return decoderDone.wait_for(guard, limit, [this] { return nextToDecode() == nullptr; });
 }
 
+std::uint64_t ModuleMixer::renderedFrames() {
+    std::lock_guard<std::mutex> guard(lock);
+    return outputFrame;
+}
+
+bool ModuleMixer::awaitRendered(std::uint64_t frame, std::chrono::milliseconds limit) {
+    std::unique_lock<std::mutex> guard(lock);
+    ++renderWaiters;
+    const bool reached = rendered.wait_for(guard, limit, [&] { return outputFrame >= frame; });
+    --renderWaiters;
+    return reached;
+}
+
 // Under the lock: the output frame at the listener's ear now. The latest render() call's first
 // frame is heard `lastLatency` frames after the call, and the frames after it follow in real
 // time, up to the end of what that call wrote.
 std::uint64_t ModuleMixer::heardFrame() const {
-    const auto elapsed = std::chrono::steady_clock::now() - lastCallTime;
+    const auto elapsed = clock.now() - lastCallTime;
     const auto elapsedFrames = static_cast<std::uint64_t>(
         std::max<std::int64_t>(0, std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count()) *
         sampleRate / 1000000);

@@ -20,7 +20,8 @@
 //
 // Position and levels describe what is being heard: each output block records which module
 // frames it carried and their peaks, and a query looks up the block playing now, allowing for
-// the device's buffer.
+// the device's buffer. The time between output calls is read from the clock handed in.
+#include "audio/clock.h"
 #include "audio/module_engine.h"
 
 #include <array>
@@ -39,8 +40,8 @@ public:
     static constexpr std::size_t blockFrames = 64;
     static constexpr std::uint64_t refused = ~std::uint64_t{0};
 
-    // `rate` in frames a second, of both the mix and module positions.
-    explicit ModuleMixer(int rate);
+    // `rate` in frames a second, of both the mix and module positions. `clock` outlives the mixer.
+    explicit ModuleMixer(int rate, const Clock& clock = steadyClock());
     ~ModuleMixer();
     ModuleMixer(const ModuleMixer&) = delete;
     ModuleMixer& operator=(const ModuleMixer&) = delete;
@@ -70,6 +71,12 @@ public:
     // its end; false when `limit` passes first. Only an output that runs faster than real time
     // (a test, a benchmark) needs it to hear every frame.
     bool awaitDecoded(std::chrono::milliseconds limit);
+
+    // Output frames rendered since construction.
+    std::uint64_t renderedFrames();
+    // Waits until render() has written up to output frame `frame`; false when `limit` passes
+    // first. A device is done with a frame once it asks for the buffer after it.
+    bool awaitRendered(std::uint64_t frame, std::chrono::milliseconds limit);
 
     ChannelState state(MusicHandle music);
     // Peaks of the last 20 ms heard, before the volume: left in the low 16 bits, right in the
@@ -101,6 +108,7 @@ private:
     std::uint64_t positionLocked(Voice& v, std::uint64_t heard);
 
     const int sampleRate;
+    const Clock& clock;
     const std::size_t rampFrames;    // length of every fade
     const std::size_t levelFrames;   // 20 ms
     const std::size_t depthFrames;   // the look-ahead each module keeps decoded, about 200 ms
@@ -119,7 +127,7 @@ private:
     std::uint64_t lastCallStart = 0;       // first frame of the latest render() call
     std::size_t lastCallFrames = 0;
     std::size_t lastLatency = 0;
-    std::chrono::steady_clock::time_point lastCallTime{};
+    std::chrono::nanoseconds lastCallTime{};  // on `clock`
     std::vector<float> tail;               // faded-out frames still to be mixed, a ring
     std::size_t tailRead = 0;
     std::size_t tailCount = 0;
@@ -128,6 +136,8 @@ private:
     bool quitting = false;
     std::condition_variable wakeDecoder;   // work for the decoder, or time to quit
     std::condition_variable decoderDone;   // the decoder let go of `decoding`
+    int renderWaiters = 0;                 // main-thread callers in awaitRendered
+    std::condition_variable rendered;      // render() wrote more frames while someone waits
 
     std::thread decoder;  // last: starts once everything above exists
 };

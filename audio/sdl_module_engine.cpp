@@ -6,11 +6,10 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <thread>
 
 namespace {
 
-// Byte positions count 16-bit stereo frames at 44100 Hz, whatever rate the device runs at.
+// Byte positions count 16-bit stereo frames at 44100 Hz, whatever rate the output runs at.
 constexpr std::uint64_t positionRate = 44100;
 constexpr std::uint64_t bytesPerFrame = 4;
 constexpr int lowestRate = 8000;
@@ -20,33 +19,40 @@ constexpr int highestRate = 192000;
 // a refused connection.
 constexpr std::chrono::milliseconds firstRetry{1000};
 constexpr std::chrono::milliseconds longestRetry{2000};
+// Far longer than any device takes to play out what it holds; a device that takes longer is
+// closed anyway.
+constexpr std::chrono::milliseconds longestDrain{1000};
 
 }  // namespace
 
-SdlModuleEngine::SdlModuleEngine() = default;
+SdlModuleEngine::SdlModuleEngine(const Clock& outputClock) : clock(outputClock) {}
 
 SdlModuleEngine::~SdlModuleEngine() { free(); }
 
 bool SdlModuleEngine::init(int frequency) {
     free();
     const bool rateOk = frequency >= lowestRate && frequency <= highestRate;
-    mixer = std::make_unique<ModuleMixer>(rateOk ? frequency : static_cast<int>(positionRate));
+    mixer = std::make_unique<ModuleMixer>(rateOk ? frequency : static_cast<int>(positionRate), clock);
     if (rateOk && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
         audioSubsystem = true;
         output = openDeviceOutput(*mixer);
     }
     if (output) return true;
-    output = startSilentClock(*mixer);
+    output = startSilentClock(*mixer, clock);
+    // A sound server may start after the program: look for it on the lost device's schedule.
+    if (rateOk) scheduleRetry(firstRetry);
     return false;
 }
 
 void SdlModuleEngine::free() {
     // A device closed mid-waveform is heard as a click: glide to silence first and let the
-    // device play the glide out (what it has queued, then the glide itself) before closing it.
+    // device play the glide out before closing it. The glide ends within the next buffer the
+    // device asks for, and that buffer has been played once the device asks for the one after.
     if (output && !output->silent() && !output->lost() && mixer) {
+        const std::uint64_t from = mixer->renderedFrames();
         mixer->setRunning(false);
-        const int queued = 2 * deviceBufferFrames(mixer->rate());
-        std::this_thread::sleep_for(std::chrono::milliseconds(1000 * queued / mixer->rate() + 15));
+        const auto buffer = static_cast<std::uint64_t>(deviceBufferFrames(mixer->rate()));
+        mixer->awaitRendered(from + 2 * buffer + 1, longestDrain);
     }
     output.reset();
     if (mixer) mixer->unloadAll();
@@ -59,34 +65,36 @@ void SdlModuleEngine::free() {
 bool SdlModuleEngine::reopenOutput() {
     if (!mixer) return false;
     output.reset();
+    if (!audioSubsystem && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) audioSubsystem = true;
     if (audioSubsystem) output = openDeviceOutput(*mixer);
     if (output) {
         retrying = false;
         return true;
     }
-    output = startSilentClock(*mixer);
+    output = startSilentClock(*mixer, clock);
     return false;
 }
 
-void SdlModuleEngine::checkOutput() {
+void SdlModuleEngine::superviseOutput() {
     if (!output) return;
-    const auto now = std::chrono::steady_clock::now();
+    const auto now = clock.now();
     if (output->silent()) {
         if (!retrying || now < retryAt) return;
-        if (!reopenOutput()) {
-            retryDelay = std::min(retryDelay * 2, longestRetry);
-            retryAt = now + retryDelay;
-        }
+        if (!reopenOutput()) scheduleRetry(std::min(retryDelay * 2, longestRetry));
         return;
     }
-    if (output->lost() && !reopenOutput()) {
-        retrying = true;
-        retryDelay = firstRetry;
-        retryAt = now + retryDelay;
-    }
+    if (output->lost() && !reopenOutput()) scheduleRetry(firstRetry);
+}
+
+void SdlModuleEngine::scheduleRetry(std::chrono::milliseconds delay) {
+    retrying = true;
+    retryDelay = delay;
+    retryAt = clock.now() + delay;
 }
 
 bool SdlModuleEngine::silentOutput() const { return output && output->silent(); }
+
+std::uint64_t SdlModuleEngine::renderedFrames() const { return mixer ? mixer->renderedFrames() : 0; }
 
 bool SdlModuleEngine::stop() {
     if (!mixer) return false;
@@ -122,13 +130,11 @@ void SdlModuleEngine::pause(MusicHandle music) {
 
 ChannelState SdlModuleEngine::state(MusicHandle music) {
     if (!mixer) return ChannelState::Stopped;
-    checkOutput();
     return mixer->state(music);
 }
 
 std::uint32_t SdlModuleEngine::level(MusicHandle music) {
     if (!mixer) return ~std::uint32_t{0};
-    checkOutput();
     return mixer->level(music);
 }
 
@@ -137,9 +143,14 @@ std::uint64_t SdlModuleEngine::bytesFromFrames(std::uint64_t frames) const {
     return frames * positionRate / static_cast<std::uint64_t>(mixer->rate()) * bytesPerFrame;
 }
 
+// Anything past the module is clamped by the mixer; the cap only keeps the product in range.
+std::uint64_t SdlModuleEngine::framesFromBytes(std::uint64_t bytes) const {
+    const std::uint64_t frames = std::min<std::uint64_t>(bytes / bytesPerFrame, std::uint64_t{1} << 40);
+    return frames * static_cast<std::uint64_t>(mixer->rate()) / positionRate;
+}
+
 std::uint64_t SdlModuleEngine::positionBytes(MusicHandle music) {
     if (!mixer) return ModuleMixer::refused;
-    checkOutput();
     return bytesFromFrames(mixer->positionFrames(music));
 }
 
@@ -149,11 +160,7 @@ std::uint64_t SdlModuleEngine::lengthBytes(MusicHandle music) {
 }
 
 void SdlModuleEngine::setPositionBytes(MusicHandle music, std::uint64_t bytes) {
-    if (!mixer) return;
-    const std::uint64_t frames = bytes / bytesPerFrame;
-    // Anything past the module is clamped by the mixer; the cap only keeps the product in range.
-    const std::uint64_t capped = std::min<std::uint64_t>(frames, std::uint64_t{1} << 40);
-    mixer->seek(music, capped * static_cast<std::uint64_t>(mixer->rate()) / positionRate);
+    if (mixer) mixer->seek(music, framesFromBytes(bytes));
 }
 
 std::unique_ptr<ModuleEngine> makeDefaultModuleEngine() { return std::make_unique<SdlModuleEngine>(); }

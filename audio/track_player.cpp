@@ -102,3 +102,7 @@ std::uint64_t TrackPlayer::positionBytes() {
 std::uint64_t TrackPlayer::lengthBytes() {
     return musicHandle == 0 ? allOnes : engine->lengthBytes(musicHandle);
 }
+
+void TrackPlayer::superviseOutput() {
+    if (!shutDown) engine->superviseOutput();
+}

@@ -38,6 +38,8 @@ public:
     ChannelLevels levels();
     std::uint64_t positionBytes();
     std::uint64_t lengthBytes();
+    // Looks after the output device (the engine's superviseOutput); once a pass of the frame loop.
+    void superviseOutput();
 
 private:
     std::unique_ptr<ModuleEngine> engine;

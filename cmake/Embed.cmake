@@ -4,6 +4,9 @@
 # platform/resources.h looks things up in. A list line reads "TYPE ID PATH": TYPE a name such as
 # IT or PNG, ID a 16-bit integer, PATH relative to the list file. Blank lines and lines starting
 # with '#' are skipped. A missing file fails the build with the list's name and line.
+#
+# A Windows build makes them resources of the executable instead (tools/embed/embed_rc.cmake
+# writes the resource script), which platform::findResource reads there.
 function(orvanta_embed_assets target list_file)
   get_filename_component(list_abs "${list_file}" ABSOLUTE)
   get_filename_component(list_dir "${list_abs}" DIRECTORY)
@@ -20,6 +23,19 @@ function(orvanta_embed_assets target list_file)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${list_abs}")
 
   string(MAKE_C_IDENTIFIER "${target}" ident)
+  if(WIN32)
+    set(out "${CMAKE_CURRENT_BINARY_DIR}/${ident}_resources.rc")
+    add_custom_command(
+      OUTPUT "${out}"
+      COMMAND ${CMAKE_COMMAND} -DLIST=${list_abs} -DOUT=${out} -P ${PROJECT_SOURCE_DIR}/tools/embed/embed_rc.cmake
+      DEPENDS ${PROJECT_SOURCE_DIR}/tools/embed/embed_rc.cmake ${depends}
+      COMMENT "Writing the resource script of ${list_file} for ${target}"
+      VERBATIM)
+    # The resource compiler reads the assets themselves; a changed asset must compile again.
+    set_source_files_properties("${out}" PROPERTIES OBJECT_DEPENDS "${depends}")
+    target_sources(${target} PRIVATE "${out}")
+    return()
+  endif()
   set(out "${CMAKE_CURRENT_BINARY_DIR}/${ident}_embedded_assets.cpp")
   add_custom_command(
     OUTPUT "${out}"

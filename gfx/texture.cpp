@@ -6,6 +6,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 Texture::Texture() {
@@ -19,7 +20,25 @@ Texture::~Texture() {
     glDeleteTextures(1, &generated);
 }
 
+PixelBounds opaqueBounds(const std::uint8_t* pixels, int width, int height) {
+    PixelBounds b{width, height, 0, 0};
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* row = pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 4;
+        for (int x = 0; x < width; ++x) {
+            if (row[4 * x + 3] == 0) continue;
+            b.left = std::min(b.left, x);
+            b.right = std::max(b.right, x + 1);
+            b.top = std::min(b.top, y);
+            b.bottom = std::max(b.bottom, y + 1);
+        }
+    }
+    return b.empty() ? PixelBounds{} : b;
+}
+
 void Texture::uploadTexture(const std::uint8_t* pixels, int width, int height) {
+    imageWidth = width;
+    imageHeight = height;
+    opaqueArea = pixels ? opaqueBounds(pixels, width, height) : PixelBounds{};
     glBindTexture(GL_TEXTURE_2D, textureName);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -56,5 +75,26 @@ void drawQuad(int x, int y, int w, int h) {
     glVertex2i(x, y);
     glTexCoord2f(1.0f, 0.0f);
     glVertex2i(x + w, y);
+    glEnd();
+}
+
+void drawImagePart(const Texture& texture, int x, int y, const PixelBounds& part) {
+    if (part.empty() || texture.width() <= 0 || texture.height() <= 0) return;
+    const auto w = static_cast<float>(texture.width());
+    const auto h = static_cast<float>(texture.height());
+    const float s0 = static_cast<float>(part.left) / w;
+    const float s1 = static_cast<float>(part.right) / w;
+    const float t0 = static_cast<float>(part.top) / h;
+    const float t1 = static_cast<float>(part.bottom) / h;
+    glBindTexture(GL_TEXTURE_2D, texture.name());
+    glBegin(GL_TRIANGLE_STRIP);
+    glTexCoord2f(s0, t1);
+    glVertex2i(x + part.left, y + part.bottom);
+    glTexCoord2f(s1, t1);
+    glVertex2i(x + part.right, y + part.bottom);
+    glTexCoord2f(s0, t0);
+    glVertex2i(x + part.left, y + part.top);
+    glTexCoord2f(s1, t0);
+    glVertex2i(x + part.right, y + part.top);
     glEnd();
 }

@@ -3,6 +3,19 @@
 // OpenGL context is current.
 #include <cstdint>
 
+// A rectangle of an image's pixels, [left, right) × [top, bottom), rows top first.
+struct PixelBounds {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    bool empty() const { return right <= left || bottom <= top; }
+};
+
+// The smallest rectangle holding every pixel of `width` × `height` RGBA `pixels` (rows top
+// first) whose alpha is not 0; empty when there is none.
+PixelBounds opaqueBounds(const std::uint8_t* pixels, int width, int height);
+
 // Owns one OpenGL texture name from construction to destruction. Not copyable.
 class Texture {
 public:
@@ -14,11 +27,20 @@ public:
     unsigned name() const { return textureName; }
 
     // Binds the texture and fills it with `width` × `height` RGBA pixels, rows top first;
-    // linear filtering, repeat wrapping, no mipmaps. The texture stays bound.
+    // linear filtering, repeat wrapping, no mipmaps. The texture stays bound. Records the
+    // image's size and its opaque bounds.
     void uploadTexture(const std::uint8_t* pixels, int width, int height);
+
+    // The last upload's size (0 × 0 before any) and the part of it that is not transparent.
+    int width() const { return imageWidth; }
+    int height() const { return imageHeight; }
+    const PixelBounds& opaque() const { return opaqueArea; }
 
 private:
     unsigned textureName = 0;
+    int imageWidth = 0;
+    int imageHeight = 0;
+    PixelBounds opaqueArea;
 };
 
 // Fills `texture` with the embedded "PNG" image `resourceId`; ends the program with
@@ -31,3 +53,8 @@ void loadImageTexture(unsigned resourceId, Texture& texture);
 // An axis-aligned rectangle at (x, y), w × h window pixels, with texture coordinates that show
 // an image upright. Draws with whatever colour, texture and state are current.
 void drawQuad(int x, int y, int w, int h);
+
+// The part `part` of `texture`'s image, drawn where it falls when the whole image is drawn
+// 1:1 with its top left at (x, y): the same pixels with the same texture coordinates, without
+// the rest. Draws with whatever colour and state are current; binds `texture`.
+void drawImagePart(const Texture& texture, int x, int y, const PixelBounds& part);

@@ -4,6 +4,10 @@
 
 #include <cstdlib>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace platform {
 
 namespace {
@@ -17,8 +21,16 @@ SDL_HitTestResult onHitTest(SDL_Window*, const SDL_Point* area, void*) {
 
 // By physical key, so that the digit row selects tracks whatever the keyboard layout.
 int translateKey(SDL_Scancode key) {
-    if (key == SDL_SCANCODE_ESCAPE) return keyEscape;
-    if (key == SDL_SCANCODE_0) return '0';
+    switch (key) {
+    case SDL_SCANCODE_ESCAPE: return keyEscape;
+    case SDL_SCANCODE_SPACE: return keySpace;
+    case SDL_SCANCODE_0: return '0';
+    case SDL_SCANCODE_AUDIOPLAY: return keyMediaPlayPause;
+    case SDL_SCANCODE_AUDIONEXT: return keyMediaNext;
+    case SDL_SCANCODE_AUDIOPREV: return keyMediaPrevious;
+    case SDL_SCANCODE_AUDIOSTOP: return keyMediaStop;
+    default: break;
+    }
     if (key >= SDL_SCANCODE_1 && key <= SDL_SCANCODE_9) return '1' + (key - SDL_SCANCODE_1);
     return keyOther;
 }
@@ -34,9 +46,11 @@ void translateWindowEvent(const SDL_WindowEvent& event, Message& message) {
         message.height = event.data2;
         break;
     case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_HIDDEN:
         message.kind = MessageKind::size;
         break;
     case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_SHOWN:
         if (SDL_Window* window = SDL_GetWindowFromID(event.windowID)) {
             message.kind = MessageKind::size;
             SDL_GetWindowSize(window, &message.width, &message.height);
@@ -111,8 +125,15 @@ bool setHitTestHandler(WindowHandle window, HitTestHandler handler) {
 }
 
 void setWindowClassName(const char* name) {
+#ifdef _WIN32
+    // The window class SDL registers for its windows, with the class styles SDL's own carries
+    // (a device context of its own for OpenGL). Its icon is the executable's first icon group.
+    // The class goes when the process ends, after every window is gone.
+    if (SDL_RegisterApp(name, CS_BYTEALIGNCLIENT | CS_OWNDC, nullptr) == 0) std::atexit(SDL_UnregisterApp);
+#else
     // SDL's X11 driver reads the class from the environment when video starts.
     setenv("SDL_VIDEO_X11_WMCLASS", name, 1);
+#endif
 }
 
 void inhibitScreenSaver() { SDL_DisableScreenSaver(); }

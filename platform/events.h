@@ -13,7 +13,8 @@ enum class MessageKind {
     quit,
     // The window manager asks the window to close.
     close,
-    // The client area changed size; a minimised window reports 0 × 0.
+    // The client area changed size; a minimised or hidden window reports 0 × 0, and reports its
+    // size again once restored or shown.
     size,
     // The pointer moved over the window, or (while a button is held) anywhere.
     hitTest,
@@ -28,17 +29,23 @@ enum class MessageKind {
     other,
 };
 
-// Key codes of keyDown, by physical key: keyEscape, the digit row of the main keyboard as '0' to
-// '9' whatever the layout prints on it, and keyOther for every other key (keypad digits too).
+// Key codes of keyDown, by physical key: keyEscape, keySpace, the digit row of the main keyboard
+// as '0' to '9' whatever the layout prints on it, the media keys, and keyOther for every other
+// key (keypad digits too).
 constexpr int keyOther = 0;
 constexpr int keyEscape = 0x1B;
+constexpr int keySpace = ' ';
+constexpr int keyMediaPlayPause = 0x100;
+constexpr int keyMediaNext = 0x101;
+constexpr int keyMediaPrevious = 0x102;
+constexpr int keyMediaStop = 0x103;
 
 struct Message {
     MessageKind kind = MessageKind::other;
     // size: the new client size in pixels.
     int width = 0;
     int height = 0;
-    // keyDown: keyEscape, '0'..'9' or keyOther.
+    // keyDown: one of the key codes above.
     int key = keyOther;
     // wheel: notches away from the user positive, towards the user negative; never 0.
     int wheelDelta = 0;

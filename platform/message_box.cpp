@@ -1,6 +1,10 @@
 #include "platform/message_box.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <SDL.h>
+#endif
 
 #include <cstdio>
 
@@ -17,8 +21,12 @@ void showMessageBox(const char* text, const char* caption) {
         activeSink(text, caption);
         return;
     }
+#ifdef _WIN32
+    if (MessageBoxA(nullptr, text, caption, MB_OK) == 0) {
+#else
     // SDL may show a box before or without SDL_Init; it fails cleanly without a display.
     if (SDL_ShowSimpleMessageBox(0, caption, text, nullptr) != 0) {
+#endif
         std::fprintf(stderr, "%s: %s\n", caption, text);
         std::fflush(stderr);
     }

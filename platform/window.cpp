@@ -3,6 +3,8 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <cstdio>
+#include <utility>
 
 namespace platform {
 
@@ -10,6 +12,26 @@ namespace {
 std::atomic<std::uint64_t> swaps{0};
 BeforeSwapHook beforeSwap = nullptr;
 void* beforeSwapUser = nullptr;
+
+// Problems that change nothing a person sees, for whoever reads standard error.
+void report(const char* what) {
+    std::fprintf(stderr, "orvanta: %s: %s\n", what, SDL_GetError());
+    std::fflush(stderr);
+}
+
+// Double-buffered RGB 8/8/8 and nothing else: the frame blends colour only and needs no depth
+// or stencil buffer. The window's visual is chosen when it is created, so this goes first.
+bool requestColourOnlyFramebuffer() {
+    const std::pair<SDL_GLattr, int> attributes[] = {
+        {SDL_GL_DOUBLEBUFFER, 1}, {SDL_GL_RED_SIZE, 8},   {SDL_GL_GREEN_SIZE, 8},  {SDL_GL_BLUE_SIZE, 8},
+        {SDL_GL_ALPHA_SIZE, 0},   {SDL_GL_DEPTH_SIZE, 0}, {SDL_GL_STENCIL_SIZE, 0},
+    };
+    for (const auto& [attribute, value] : attributes)
+        if (SDL_GL_SetAttribute(attribute, value) != 0) return false;
+    return true;
+}
+
+constexpr Uint32 windowFlags = SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
 }  // namespace
 
 void setBeforeSwapHook(BeforeSwapHook hook, void* user) {
@@ -45,8 +67,12 @@ DisplayBounds usableDisplayBounds() {
 }
 
 WindowHandle createWindow(const char* title, int x, int y, int width, int height) {
-    return SDL_CreateWindow(title, x, y, width, height,
-                            SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+    if (!requestColourOnlyFramebuffer()) report("could not ask for a colour-only framebuffer");
+    if (SDL_Window* window = SDL_CreateWindow(title, x, y, width, height, windowFlags)) return window;
+    // No visual without depth: whatever the display offers still draws the same frame.
+    report("no colour-only framebuffer, taking the display's default");
+    SDL_GL_ResetAttributes();
+    return SDL_CreateWindow(title, x, y, width, height, windowFlags);
 }
 
 void destroyWindow(WindowHandle window) {
@@ -55,15 +81,12 @@ void destroyWindow(WindowHandle window) {
 
 GlContextHandle createGlContext(WindowHandle window) {
     if (!window) return nullptr;
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
     SDL_GLContext context = SDL_GL_CreateContext(window);
-    if (context) SDL_GL_MakeCurrent(window, context);
+    // A context that cannot be made current is of no use to anyone: nothing is drawn with it.
+    if (context && SDL_GL_MakeCurrent(window, context) != 0) {
+        SDL_GL_DeleteContext(context);
+        return nullptr;
+    }
     return context;
 }
 
@@ -87,6 +110,12 @@ void showWindow(WindowHandle window) {
 
 void minimizeWindow(WindowHandle window) {
     if (window) SDL_MinimizeWindow(window);
+}
+
+void raiseWindow(WindowHandle window) {
+    if (!window) return;
+    SDL_RestoreWindow(window);
+    SDL_RaiseWindow(window);
 }
 
 const char* lastError() { return SDL_GetError(); }

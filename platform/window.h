@@ -25,12 +25,14 @@ struct DisplayBounds {
 DisplayBounds usableDisplayBounds();
 
 // A hidden, borderless window with an OpenGL surface, `width` × `height` client pixels at
-// (x, y) on the screen; nullptr on failure.
+// (x, y) on the screen; nullptr on failure. Its framebuffer is asked to be double-buffered
+// RGB 8/8/8 without alpha, depth or stencil; when the display has none such, the window takes
+// the display's default, and standard error says so.
 WindowHandle createWindow(const char* title, int x, int y, int width, int height);
 void destroyWindow(WindowHandle window);
 
-// Double-buffered RGB 8/8/8 with depth 24 and stencil 8, made current on the calling thread;
-// nullptr on failure.
+// An OpenGL context on the window's framebuffer, made current on the calling thread; nullptr
+// when it cannot be created or made current.
 GlContextHandle createGlContext(WindowHandle window);
 void deleteGlContext(GlContextHandle context);
 
@@ -43,6 +45,9 @@ void setBeforeSwapHook(BeforeSwapHook hook, void* user);
 
 void showWindow(WindowHandle window);
 void minimizeWindow(WindowHandle window);
+// Restores a minimised window and asks the window manager to bring it to the front with the
+// keyboard focus.
+void raiseWindow(WindowHandle window);
 
 // The last error SDL reported, for messages a person reads.
 const char* lastError();

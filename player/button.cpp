@@ -1,10 +1,12 @@
+#include "player/layout.h"
 #include "player/player_screen.h"
 
-void Button::setup(unsigned imageId, const ButtonAction& newAction, int newX) {
-    loadImageTexture(imageId, texture);
+void Button::setup(std::size_t imageIndex, std::size_t alternate, const ButtonAction& newAction, int newX) {
+    image = imageIndex;
+    alternateImage = alternate;
     action = newAction;
     x = newX;
-    y = 10;
-    width = 30;
-    height = 30;
+    y = layout::buttonY;
+    width = layout::buttonSize;
+    height = layout::buttonSize;
 }

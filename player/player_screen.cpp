@@ -1,6 +1,7 @@
 #include "player/player_screen.h"
 
 #include "gfx/resources.h"
+#include "player/layout.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
 
@@ -10,7 +11,6 @@
 namespace {
 
 constexpr unsigned firstModuleId = 102;
-constexpr unsigned firstTitleId = 120;
 
 }  // namespace
 
@@ -28,27 +28,62 @@ void PlayerScreen::construct() {
     for (int i = 0; i < trackCount; ++i)
         if (!loadResource(firstModuleId + static_cast<unsigned>(i), "IT", tracks[i])) fatalError("Something gone wrong");
 
+    // Textures need a current context; without one the screen plays and draws nothing.
+    if (glWindow && glWindow->renderingContext) renderer.emplace(layout::imageIds);
+
     // The close button ends the process at once, without the teardown; only the sound is let go
     // first, so that it fades out instead of being cut off mid-waveform.
-    buttons[closeButton].setup(111, [this] {
+    using namespace layout;
+    buttons[closeButton].setup(closeImage, closeImage, [this] {
         player.shutdown();
         std::exit(0);
-    }, 360);
-    buttons[minimizeButton].setup(2, [this] { platform::minimizeWindow(glWindow ? glWindow->window : nullptr); }, 330);
-    buttons[playPauseButton].setup(129, [this] { togglePause(); }, 10);
-    loadImageTexture(128, buttons[playPauseButton].alternateTexture);
-    buttons[previousButton].setup(131, [this] { previousTrack(); }, 50);
-    buttons[nextButton].setup(130, [this] { nextTrack(); }, 90);
-
-    loadImageTexture(132, leftHalfTexture);
-    loadImageTexture(133, rightHalfTexture);
-    loadImageTexture(134, logoTexture);
-    for (int i = 0; i < trackCount; ++i) loadImageTexture(firstTitleId + static_cast<unsigned>(i), titleTextures[i]);
+    }, closeX);
+    buttons[minimizeButton].setup(minimiseImage, minimiseImage,
+                                  [this] { platform::minimizeWindow(glWindow ? glWindow->window : nullptr); }, minimiseX);
+    buttons[playPauseButton].setup(playImage, pauseImage, [this] { togglePause(); }, playPauseX);
+    buttons[previousButton].setup(previousImage, previousImage, [this] { previousTrack(); }, previousX);
+    buttons[nextButton].setup(nextImage, nextImage, [this] { nextTrack(); }, nextX);
 
     selectTrack(0);
 }
 
 void PlayerScreen::runFrame() {
-    advanceIfStopped();
+    runUnseenFrame();
     renderFrame();
+}
+
+void PlayerScreen::runUnseenFrame() {
+    player.superviseOutput();
+    advanceIfStopped();
+}
+
+FrameView PlayerScreen::frameView() {
+    FrameView view;
+    view.viewportWidth = viewportWidth;
+    view.viewportHeight = viewportHeight;
+    view.leftHalfImage = layout::leftHalfImage;
+    view.rightHalfImage = layout::rightHalfImage;
+    view.logoImage = layout::logoImage;
+    view.titleImage = layout::firstTitleImage + static_cast<std::size_t>(wrapTrackIndex(currentTrack));
+    view.halves = layout::halves;
+    view.logo = layout::logo;
+    view.title = layout::title;
+    view.leftLevel = player.levels().left;
+    view.rightLevel = player.levels().right;
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        const Button& b = buttons[i];
+        view.buttons[i] = {b.showAlternate ? b.alternateImage : b.image, {b.x, b.y, b.width, b.height}, b.hovered};
+    }
+    view.volumeTrack = layout::volume.bar;
+    view.knob = layout::knob(player.volume());
+    view.seekTrack = layout::seek.bar;
+    const std::uint64_t length = player.lengthBytes();
+    view.fill = layout::fill(length, player.positionBytes());
+    return view;
+}
+
+void PlayerScreen::renderFrame() {
+    const FrameView view = frameView();
+    if (renderer) renderer->draw(view);
+    platform::swapBuffers(glWindow ? glWindow->deviceContext : nullptr);
 }

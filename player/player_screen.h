@@ -5,37 +5,42 @@
 // The fields are declared in the order the teardown relies on: members are destroyed in reverse,
 // so the track player is shut down before the first module buffer is freed, and every texture
 // goes while the OpenGL context is still current.
+//
+// The screen issues no OpenGL call itself: each frame it describes what shows (frameView) and
+// hands that to its renderer, which owns the textures.
 #include "audio/track_player.h"
 #include "gfx/byte_buffer.h"
-#include "gfx/texture.h"
+#include "gfx/frame_renderer.h"
 #include "platform/gl_window.h"
 
 #include <array>
+#include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // What a click on a button does; may be empty.
 using ButtonAction = std::function<void()>;
 
-// A 30 × 30 image control with a normal and an alternate image.
+// A 30 × 30 image control with a normal and an alternate image (indices of the renderer's
+// images, layout::ImageIndex).
 struct Button {
-    // Creates the two texture names (texture first); not hovered, no alternate, no action.
+    // Not hovered, no alternate, no action.
     Button() = default;
-    // Loads image `imageId` into `texture`, stores a copy of `action`, and places the button at
-    // (x, 10), 30 × 30. Ends the program if the image is missing or broken.
-    void setup(unsigned imageId, const ButtonAction& newAction, int newX);
+    // Shows `imageImage` (and `alternate` when showAlternate is set), stores a copy of `action`,
+    // and places the button at (x, 10), 30 × 30.
+    void setup(std::size_t imageIndex, std::size_t alternate, const ButtonAction& newAction, int newX);
 
     int x = 0;
     int y = 0;
     int width = 0;
     int height = 0;
-    Texture texture;
-    Texture alternateTexture;
+    std::size_t image = 0;
+    std::size_t alternateImage = 0;
     // The pointer was strictly inside at the last hit test.
     bool hovered = false;
-    // Draw alternateTexture instead of texture; on the play/pause button, "playing".
+    // Show alternateImage instead of image; on the play/pause button, "playing".
     bool showAlternate = false;
-    // Released first on destruction, then alternateTexture, then texture.
     ButtonAction action;
 };
 
@@ -50,14 +55,19 @@ int wrapTrackIndex(int index);
 class PlayerScreen {
 public:
     // Builds the screen from the embedded resources and starts track 0. The OpenGL context of
-    // `window` must be current. A missing module or image ends the process.
+    // `window` must be current. A missing module or image ends the process. Without a window
+    // or without a rendering context no image is loaded and frames are described but not drawn:
+    // the music plays, and the player's logic runs without OpenGL.
     explicit PlayerScreen(GlWindow* window);
     PlayerScreen(GlWindow* window, std::unique_ptr<ModuleEngine> engine);
     PlayerScreen(const PlayerScreen&) = delete;
     PlayerScreen& operator=(const PlayerScreen&) = delete;
 
-    // One frame: the auto-advance check, then the drawing, which ends with the buffer swap.
+    // One frame: the output device looked after, the auto-advance check, then the drawing,
+    // which ends with the buffer swap.
     void runFrame();
+    // A frame while the window shows nothing: all of runFrame but the drawing and the swap.
+    void runUnseenFrame();
 
     // Playlist.
     void selectTrack(int index);
@@ -71,18 +81,16 @@ public:
     void releasePointer();
     void togglePause();
 
-    // Drawing.
+    // Drawing. frameView asks the track player for the levels (one query a channel), then the
+    // length and the position; renderFrame draws that and swaps once.
+    FrameView frameView();
     void renderFrame();
-    void drawButton(const Button& button);
 
     GlWindow* glWindow;
     int viewportWidth = 400;
     int viewportHeight = 400;
     std::array<Button, 5> buttons;
-    Texture leftHalfTexture;
-    Texture rightHalfTexture;
-    Texture logoTexture;
-    std::array<Texture, trackCount> titleTextures;
+    std::optional<FrameRenderer> renderer;  // empty without a window
     std::array<ByteBuffer, trackCount> tracks;
     int currentTrack = 0;
     bool volumeDragging = false;

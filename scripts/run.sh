@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and starts Orvanta.
+# Installs what building and running need (and nothing for the tests), builds and starts Orvanta.
+# Arguments go to the program.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/deps.sh"
+"$root/scripts/deps.sh" build
 "$root/scripts/build.sh"
-exec "$root/build/app/orvanta"
+exec "$root/build/app/orvanta" "$@"

@@ -6,7 +6,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-$root/docs/screenshot.png}
-"$root/scripts/deps.sh"
+"$root/scripts/deps.sh" build test
 "$root/scripts/build.sh" >/dev/null
 
 source "$root/scripts/private-desktop.sh"

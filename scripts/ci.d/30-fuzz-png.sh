@@ -10,7 +10,7 @@ seconds=${ORVANTA_FUZZ_SECONDS:-60}
 
 if [[ ! -f "$build/build.ninja" ]]; then
   CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DORVANTA_SANITIZE=address -DORVANTA_FUZZ=ON -DORVANTA_BENCH=OFF >/dev/null
+    -DORVANTA_SANITIZE=address -DORVANTA_FUZZ=ON -DORVANTA_TESTS=ON -DORVANTA_BENCH=OFF >/dev/null
 fi
 cmake --build "$build" --parallel "$(nproc)" --target png_decoder_fuzzer make_png_fixtures
 

@@ -1,32 +1,50 @@
-// The whole program's cost: the real entry, window, player and frame loop with the product's
-// assets, run for a fixed time and then asked to quit. Prints the time from the start to the
-// first presented frame, the frame rate, and the process's CPU time per frame and per second.
-// Without a DISPLAY it draws on SDL's offscreen driver; sound goes to SDL's dummy driver unless
-// SDL_AUDIODRIVER says otherwise.
-// Usage: app_bench [seconds]
+// The whole program's cost, side by side with a bare SDL2 + OpenGL program that draws the same
+// frame the naive way (naive_frame). Pairs of runs alternate: the real program (the real entry,
+// window, player and frame loop with the product's assets), then the bare one, each in a process
+// of its own for the same time. Prints each run's figures and, over the pairs, the median and
+// the spread of the ratios real / bare: CPU a frame, frames a second, start to first frame,
+// peak memory. With --minimised the real program is minimised after its first frame and only
+// its own CPU share is reported. Without a DISPLAY both draw on SDL's offscreen driver; the real
+// program's sound goes to SDL's dummy driver unless SDL_AUDIODRIVER says otherwise.
+// Usage: app_bench [seconds a run] [pairs] | app_bench --minimised [seconds]
 #include "app/app.h"
+#include "bench_report.h"
 #include "platform/window.h"
 
 #include <SDL.h>
-#include <sys/resource.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
+#include <string>
+#include <vector>
+
+extern char** environ;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// ---- one run of the real program, in this process ----
 
-struct Probe {
-    Clock::time_point started;
-    std::optional<Clock::time_point> firstFrame;
+struct RealRun {
+    FrameMeter meter;
+    bool minimise = false;
+    double cpuAtMinimise = -1.0;
+    std::int64_t minimisedAtNs = 0;
 };
 
 void onSwap(void* user) {
-    auto* probe = static_cast<Probe*>(user);
-    if (!probe->firstFrame) probe->firstFrame = Clock::now();
+    auto* run = static_cast<RealRun*>(user);
+    run->meter.presented();
+    if (run->minimise && run->cpuAtMinimise < 0.0) {
+        run->cpuAtMinimise = processCpuSeconds();
+        run->minimisedAtNs = steadyNs();
+        platform::minimizeWindow(appWindow);
+    }
 }
 
 Uint32 quitLater(Uint32, void*) {
@@ -36,43 +54,119 @@ Uint32 quitLater(Uint32, void*) {
     return 0;
 }
 
-double cpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+int runReal(double seconds, bool minimise) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    RealRun run;
+    run.minimise = minimise;
+    platform::setBeforeSwapHook(onSwap, &run);
+    if (SDL_AddTimer(static_cast<Uint32>(seconds * 1000), quitLater, nullptr) == 0) {
+        std::fprintf(stderr, "app_bench: no timer: %s\n", SDL_GetError());
+        return 1;
+    }
+    const int code = runApp();
+    if (minimise) {
+        const double wall = static_cast<double>(steadyNs() - run.minimisedAtNs) / 1e9;
+        std::printf("minimised: %.2f s of CPU in %.1f s, %.2f%% of a core; %llu frames drawn after the first\n",
+                    processCpuSeconds() - run.cpuAtMinimise, wall,
+                    (processCpuSeconds() - run.cpuAtMinimise) * 100.0 / wall,
+                    static_cast<unsigned long long>(run.meter.frames));
+        return code;
+    }
+    run.meter.print();
+    return code;
+}
+
+// ---- the comparison, in the parent ----
+
+struct Measured {
+    BenchFigures figures;
+    double startMs = 0.0;  // from the spawn to the first frame
+    double cpuMsAFrame() const { return figures.cpuSeconds * 1000.0 / static_cast<double>(figures.frames); }
+    double framesASecond() const { return static_cast<double>(figures.frames) / figures.wallSeconds; }
+};
+
+std::optional<Measured> spawnAndMeasure(const std::vector<std::string>& argv) {
+    int out[2];
+    if (pipe(out) != 0) return std::nullopt;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    const std::int64_t spawned = steadyNs();
+    pid_t pid = 0;
+    const int failed = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    if (failed != 0) {
+        close(out[0]);
+        std::fprintf(stderr, "app_bench: cannot start %s: %s\n", args[0], std::strerror(failed));
+        return std::nullopt;
+    }
+    std::string text;
+    char buffer[512];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    Measured m;
+    long long first = 0;
+    unsigned long long frames = 0;
+    const auto at = text.find("figures ");
+    if (at == std::string::npos ||
+        std::sscanf(text.c_str() + at, "figures %lld %llu %lf %lf %ld", &first, &frames, &m.figures.cpuSeconds,
+                    &m.figures.wallSeconds, &m.figures.peakKiB) != 5 ||
+        frames == 0) {
+        std::fprintf(stderr, "app_bench: %s printed no figures (status %d)\n", args[0], status);
+        return std::nullopt;
+    }
+    m.figures.firstFrameNs = first;
+    m.figures.frames = frames;
+    m.startMs = static_cast<double>(first - spawned) / 1e6;
+    return m;
+}
+
+void printRun(const char* name, const Measured& m) {
+    std::printf("  %-5s cpu %.2f ms a frame, %.1f frames a second (%.0f%% of a core), first frame %.0f ms, peak %ld KiB\n",
+                name, m.cpuMsAFrame(), m.framesASecond(), m.cpuMsAFrame() * m.framesASecond() / 10.0, m.startMs,
+                m.figures.peakKiB);
+}
+
+void printRatio(const char* what, std::vector<double> ratios) {
+    std::sort(ratios.begin(), ratios.end());
+    const std::size_t n = ratios.size();
+    const double median = n % 2 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2.0;
+    std::printf("%-22s median %.2f×, spread %.2f×..%.2f×\n", what, median, ratios.front(), ratios.back());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const double seconds = argc > 1 ? std::atof(argv[1]) : 10.0;
     if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    if (argc > 2 && std::strcmp(argv[1], "--run") == 0) return runReal(std::atof(argv[2]), false);
+    if (argc > 1 && std::strcmp(argv[1], "--minimised") == 0) return runReal(argc > 2 ? std::atof(argv[2]) : 10.0, true);
 
-    Probe probe{Clock::now(), std::nullopt};
-    platform::setBeforeSwapHook(onSwap, &probe);
-    if (SDL_AddTimer(static_cast<Uint32>(seconds * 1000), quitLater, nullptr) == 0) {
-        std::fprintf(stderr, "app_bench: no timer: %s\n", SDL_GetError());
-        return 1;
+    const std::string seconds = argc > 1 ? argv[1] : "10";
+    const int pairs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    std::vector<double> cpu, rate, start, memory;
+    for (int pair = 1; pair <= pairs; ++pair) {
+        const auto real = spawnAndMeasure({"/proc/self/exe", "--run", seconds});
+        const auto bare = spawnAndMeasure({ORVANTA_NAIVE_FRAME, seconds});
+        if (!real || !bare) return 1;
+        std::printf("pair %d\n", pair);
+        printRun("real", *real);
+        printRun("bare", *bare);
+        cpu.push_back(real->cpuMsAFrame() / bare->cpuMsAFrame());
+        rate.push_back(real->framesASecond() / bare->framesASecond());
+        start.push_back(real->startMs / bare->startMs);
+        memory.push_back(static_cast<double>(real->figures.peakKiB) / static_cast<double>(bare->figures.peakKiB));
     }
-    const double cpuBefore = cpuSeconds();
-    const int code = runApp();
-    const double wall = std::chrono::duration<double>(Clock::now() - probe.started).count();
-    const double cpu = cpuSeconds() - cpuBefore;
-    const auto frames = platform::swapCount();
-    if (!probe.firstFrame || frames == 0) {
-        std::fprintf(stderr, "app_bench: no frame was drawn (exit code %d)\n", code);
-        return 1;
-    }
-    const double startup = std::chrono::duration<double, std::milli>(*probe.firstFrame - probe.started).count();
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("start to first frame: %.0f ms\n", startup);
-    std::printf("frames: %llu in %.1f s (%.1f a second)\n", static_cast<unsigned long long>(frames), wall,
-                static_cast<double>(frames) / wall);
-    std::printf("cpu: %.2f ms a frame, %.0f%% of a core (all threads; start-up and sound included)\n",
-                cpu * 1000.0 / static_cast<double>(frames), cpu * 100.0 / wall);
-    std::printf("peak resident memory: %ld KiB\n", usage.ru_maxrss);
-    return code;
+    std::printf("real / bare over %d pairs:\n", pairs);
+    printRatio("cpu a frame", cpu);
+    printRatio("frames a second", rate);
+    printRatio("start to first frame", start);
+    printRatio("peak memory", memory);
+    return 0;
 }

@@ -1,17 +1,12 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch DESTDIR and checks what a desktop sees: the executable, a
 # valid desktop entry that matches the window class and names an installed icon, valid AppStream
-# metadata that launches that entry, and theme icons whose pixel size matches their folder.
+# metadata that launches that entry, theme icons whose pixel size matches their folder, and media
+# controls that show the installed icon and name the installed entry.
 # Usage: install_test.sh <build dir>
-set -euo pipefail
+source "$(dirname "$0")/scratch.sh"
 build=$1
-stage=$(mktemp -d)
-trap 'rm -rf "$stage"' EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+stage=$scratch
 
 DESTDIR=$stage timeout 120 cmake --install "$build" --prefix /usr >/dev/null
 root=$stage/usr
@@ -53,4 +48,27 @@ for icon in "${icons[@]}"; do
   [[ $folder == 64x64 ]] && seen64=yes
 done
 [[ $seen64 == yes ]] || fail "no 64x64 theme icon"
+# The installed program on a private session bus, drawing offscreen and playing into nothing.
+mediaControls() {
+  SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy timeout 60 "$root/bin/orvanta" 2>/dev/null &
+  for _ in $(seq 100); do
+    playerctl --list-all 2>/dev/null | grep -qx orvanta && break
+    sleep 0.2
+  done
+  playerctl --player=orvanta metadata mpris:artUrl || echo "(no artUrl)"
+  dbus-send --session --print-reply --dest=org.mpris.MediaPlayer2.orvanta /org/mpris/MediaPlayer2 \
+    org.freedesktop.DBus.Properties.Get string:org.mpris.MediaPlayer2 string:DesktopEntry | sed -n 's/.*string "\(.*\)"/\1/p'
+  dbus-send --session --print-reply --dest=org.mpris.MediaPlayer2.orvanta /org/mpris/MediaPlayer2 \
+    org.mpris.MediaPlayer2.Quit >/dev/null
+  wait
+}
+if readelf -d "$root/bin/orvanta" | grep -q 'libsystemd'; then
+  export root
+  export -f mediaControls
+  answers=$(timeout 90 dbus-run-session -- bash -c mediaControls 2>/dev/null)
+  [[ $(sed -n 1p <<<"$answers") == "file://$root/share/icons/hicolor/256x256/apps/orvanta.png" ]] ||
+    fail "the media controls show '$(sed -n 1p <<<"$answers")', not the installed 256x256 icon"
+  [[ $(sed -n 2p <<<"$answers").desktop == "${desktop##*/}" ]] ||
+    fail "the media controls name the desktop entry '$(sed -n 2p <<<"$answers")'"
+fi
 echo "installed: bin/orvanta, orvanta.desktop, ${metainfo[0]##*/}, ${#icons[@]} icons"

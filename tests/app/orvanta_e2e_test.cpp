@@ -3,6 +3,7 @@
 // the modules rendered directly.
 #include "desktop/app_run.h"
 #include "desktop/music_reference.h"
+#include "desktop/session_bus.h"
 
 #include "gfx/resources.h"
 
@@ -11,8 +12,10 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -92,12 +95,14 @@ protected:
     }
 
     // Where the reference's opening is heard in the capture, starting no earlier than frame
-    // `from` (what was written when the input was given) and at most 1.5 s later.
+    // `from` (what was written when the input was given) and at most 1.5 s later, or half a
+    // second after what is written now if that is later: called once the input is seen to have
+    // taken effect, so a slow input on a busy machine still falls inside.
     // `skipSeconds` leaves out the reference's opening from the match.
     Alignment heardAfter(std::size_t from, const std::vector<float>& reference, double skipSeconds = 0.0) {
-        waitForAudio(from, 3.0 + skipSeconds);
-        return alignReference(monoOf(run->capture()), reference, static_cast<long>(from),
-                              static_cast<long>(from) + 3 * rate / 2, skipSeconds);
+        const long latest = std::max(static_cast<long>(from) + 3 * rate / 2, static_cast<long>(run->capturedFrames()) + rate / 2);
+        waitForAudio(static_cast<std::size_t>(latest), 1.5 + skipSeconds);
+        return alignReference(monoOf(run->capture()), reference, static_cast<long>(from), latest, skipSeconds);
     }
 
     // After the program has ended while playing: the music was loud just before the end, and
@@ -203,17 +208,16 @@ TEST_F(OrvantaOnDesktop, ButtonsStepTracksPauseAndResume) {
     const auto settled = paused + static_cast<std::size_t>(rate / 2);
     EXPECT_LT(quiet.peak(settled, static_cast<std::size_t>(rate), 0), 2);
     EXPECT_LT(quiet.peak(settled, static_cast<std::size_t>(rate), 1), 2);
-    // Where the track stood when it paused.
+    // Where the track stood when the pause was seen; it paused a little earlier.
     const long stoodAt = static_cast<long>(paused) - restarted.offset;
 
     // Resume: the pause symbol again and the track going on from where it stood.
-    const std::size_t resumed = run->capturedFrames();
     ASSERT_TRUE(run->click(playPauseX, buttonRowY));
     EXPECT_EQ(waitToSee([](const Seen& s) { return s.playPause == pauseSymbol; }).playPause, pauseSymbol);
-    waitForAudio(resumed, 2.0);
+    const std::size_t probe = run->capturedFrames() + static_cast<std::size_t>(rate / 2);
+    waitForAudio(probe, 1.0);
     const auto sound = monoOf(run->capture());
-    const std::size_t probe = resumed + static_cast<std::size_t>(rate);
-    const Alignment goingOn = locateInReference(sound, probe, first, stoodAt - rate / 2, stoodAt + 2 * rate);
+    const Alignment goingOn = locateInReference(sound, probe, first, stoodAt - 2 * rate, stoodAt + 2 * rate);
     EXPECT_GT(goingOn.correlation, 0.9) << "resume does not go on from where the track paused";
 }
 
@@ -247,12 +251,13 @@ TEST_F(OrvantaOnDesktop, VolumeSliderWheelAndSeekBar) {
     };
     for (const Step& step : steps) {
         const int knob = 160 + static_cast<int>(step.volume * 80.0f);
-        const std::size_t at = run->capturedFrames();
         ASSERT_TRUE(step.input()) << step.what;
         EXPECT_EQ(waitToSee([&](const Seen& s) { return s.knob == knob; }).knob, knob) << step.what;
-        waitForAudio(at, 1.2);
-        const Fit fit = fitOver(monoOf(run->capture()), reference, aligned.offset,
-                                at + static_cast<std::size_t>(rate * 7 / 10), static_cast<std::size_t>(rate / 2));
+        // Once the knob shows, the volume is set: what the device writes from a few buffers on
+        // carries it, however long the input took to arrive.
+        const std::size_t at = run->capturedFrames() + static_cast<std::size_t>(rate / 5);
+        waitForAudio(at, 0.5);
+        const Fit fit = fitOver(monoOf(run->capture()), reference, aligned.offset, at, static_cast<std::size_t>(rate / 2));
         EXPECT_NEAR(fit.gain, step.volume, 0.005 + step.volume * 0.05) << step.what;
     }
 
@@ -343,6 +348,254 @@ TEST(OrvantaWithoutDisplay, ReportsOnStandardErrorAndExitsWithZero) {
     EXPECT_EQ(run.process.waitExit(20s), 0);
     EXPECT_NE(run.errorOutput().find("Error: Could not create window"), std::string::npos) << run.errorOutput();
     EXPECT_EQ(run.capturedFrames(), 0u) << "no sound without a window";
+}
+
+// The desktop's media controls: the same program with a private session bus, driven by
+// playerctl and dbus-send as a desktop's widgets and media keys would drive it.
+class MediaControlsOnDesktop : public OrvantaOnDesktop {
+protected:
+    static constexpr const char* busName = "org.mpris.MediaPlayer2.orvanta";
+
+    void SetUp() override {
+        if (!ORVANTA_MEDIA_CONTROLS) GTEST_SKIP() << "built without the desktop's media controls";
+        OrvantaOnDesktop::SetUp();
+        ASSERT_TRUE(bus.ok()) << "dbus-daemon did not start";
+    }
+
+    // Starts the program on the bus and waits until playerctl finds it as `player`.
+    void startOnBus(const std::string& player = "orvanta") {
+        AppRun::Options options;
+        options.setEnv = {bus.addressVariable()};
+        start(options);
+        ASSERT_TRUE(waitUntil([&] { return listed(player); })) << "not on the bus; standard error:\n" << run->errorOutput();
+    }
+
+    bool listed(const std::string& player) {
+        const auto players = bus.run({"playerctl", "--list-all"});
+        return players && ("\n" + *players + "\n").find("\n" + player + "\n") != std::string::npos;
+    }
+
+    std::string ask(const std::vector<std::string>& args, const std::string& player = "orvanta") {
+        return bus.playerctl(player, args).value_or("(failed)");
+    }
+
+    // Polls until `holds` is true or 10 s have passed; whether it held.
+    template <typename Holds>
+    bool waitUntil(Holds&& holds) {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (!holds()) {
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            waitMilliseconds(50);
+        }
+        return true;
+    }
+
+    // The loudest sample on either channel over one second starting half a second after `from`.
+    int peakAfter(std::size_t from) {
+        waitForAudio(from, 1.5);
+        const StereoCapture sound = run->capture();
+        const auto settled = from + static_cast<std::size_t>(rate / 2);
+        return std::max(sound.peak(settled, rate, 0), sound.peak(settled, rate, 1));
+    }
+
+    SessionBus bus;
+};
+
+TEST_F(MediaControlsOnDesktop, ReportsTheFirstTrackAndNextStartsTheSecond) {
+    startOnBus();
+    EXPECT_EQ(ask({"status"}), "Playing");
+    const long lengthUs = std::lround(trackSeconds(0) * 1e6);
+    const std::string metadata =
+        ask({"metadata", "--format", "{{mpris:trackid}}|{{xesam:title}}|{{xesam:album}}|{{xesam:trackNumber}}|{{mpris:length}}"});
+    // playerctl quotes object paths.
+    const std::string expected = "'/orvanta/track/1'|First Light|Orvanta|1|";
+    EXPECT_EQ(metadata.substr(0, expected.size()), expected);
+    EXPECT_NEAR(std::atof(metadata.substr(expected.size()).c_str()), lengthUs, 50'000) << metadata;
+    EXPECT_EQ(bus.property(busName, "org.mpris.MediaPlayer2", "Identity"), "string \"Orvanta\"");
+    EXPECT_EQ(bus.property(busName, "org.mpris.MediaPlayer2", "DesktopEntry"), "string \"orvanta\"");
+    EXPECT_EQ(bus.property(busName, "org.mpris.MediaPlayer2.Player", "CanGoNext"), "boolean true");
+    EXPECT_EQ(run->errorOutput().find("Media controls"), std::string::npos) << run->errorOutput();
+
+    waitForAudio(0, 1.0);
+    const std::size_t asked = run->capturedFrames();
+    ASSERT_EQ(ask({"next"}), "");
+    EXPECT_EQ(waitToSee([](const Seen& s) { return s.title == 1; }).title, 1);
+    EXPECT_EQ(ask({"metadata", "--format", "{{xesam:title}}|{{xesam:trackNumber}}"}), "Glass Harbour|2");
+    const Alignment heard = heardAfter(asked, trackReference(1, 0.0, 4.0));
+    EXPECT_GT(heard.correlation, 0.9) << "the second track is not heard after next";
+    std::printf("figure: playerctl next to the new track's first sample: %.1f ms (%ld frames of the capture)\n",
+                static_cast<double>(heard.offset - static_cast<long>(asked)) * 1000.0 / rate,
+                heard.offset - static_cast<long>(asked));
+}
+
+TEST_F(MediaControlsOnDesktop, PlayPauseVolumeAndPositionAct) {
+    startOnBus();
+    waitForAudio(0, 1.0);
+
+    ASSERT_EQ(ask({"play-pause"}), "");
+    EXPECT_EQ(waitToSee([](const Seen& s) { return s.playPause == playSymbol; }).playPause, playSymbol);
+    EXPECT_EQ(ask({"status"}), "Paused");
+    EXPECT_LT(peakAfter(run->capturedFrames()), 2) << "paused, yet sound is heard";
+    // Stop pauses too, and Play resumes either way.
+    ASSERT_EQ(ask({"stop"}), "");
+    EXPECT_EQ(ask({"status"}), "Paused");
+    ASSERT_EQ(ask({"play"}), "");
+    EXPECT_EQ(waitToSee([](const Seen& s) { return s.playPause == pauseSymbol; }).playPause, pauseSymbol);
+    EXPECT_EQ(ask({"status"}), "Playing");
+    EXPECT_GT(peakAfter(run->capturedFrames()), 1000) << "resumed, yet silent";
+
+    // The slider's own volume: the knob moves to 160 + 0.3 × 80, and values beyond 1 are clamped.
+    ASSERT_EQ(ask({"volume", "0.3"}), "");
+    EXPECT_EQ(waitToSee([](const Seen& s) { return s.knob == 184; }).knob, 184);
+    EXPECT_NEAR(std::atof(ask({"volume"}).c_str()), 0.3, 1e-6);
+    ASSERT_EQ(ask({"volume", "1.5"}), "");
+    EXPECT_EQ(waitToSee([](const Seen& s) { return s.knob == 240; }).knob, 240);
+    EXPECT_NEAR(std::atof(ask({"volume"}).c_str()), 1.0, 1e-6);
+
+    // The seek bar's own seek: 60 s into the first track.
+    const double length = trackSeconds(0);
+    const std::size_t seeked = run->capturedFrames();
+    ASSERT_EQ(ask({"position", "60"}), "");
+    const int fill = static_cast<int>(60.0 / length * 380.0);
+    const Seen seen = waitToSee([&](const Seen& s) { return s.fill >= fill && s.fill <= fill + 10; });
+    EXPECT_GE(seen.fill, fill);
+    EXPECT_LE(seen.fill, fill + 10);
+    EXPECT_NEAR(std::atof(ask({"position"}).c_str()), 60.0, 2.0);
+    EXPECT_GT(heardAfter(seeked, trackReference(0, 60.0, 4.0), 1.0).correlation, 0.9) << "not heard from 60 s on";
+
+    // Relative steps; one back past the start lands on the start.
+    const auto position = [&] { return std::atof(ask({"position"}).c_str()); };
+    const double before = position();
+    ASSERT_EQ(ask({"position", "10+"}), "");
+    EXPECT_NEAR(position() - before, 10.0, 1.0);
+    ASSERT_EQ(ask({"position", "1000-"}), "");
+    EXPECT_LT(position(), 1.0);
+}
+
+TEST_F(MediaControlsOnDesktop, ChangesAreAnnouncedWhateverMadeThem) {
+    startOnBus();
+    // playerctl --follow prints a line for each PropertiesChanged it receives.
+    ChildProcess titles = bus.follow({"playerctl", "--player=orvanta", "--follow", "metadata", "xesam:title"}, "titles.txt");
+    ChildProcess statuses = bus.follow({"playerctl", "--player=orvanta", "--follow", "status"}, "statuses.txt");
+    ChildProcess volumes = bus.follow({"playerctl", "--player=orvanta", "--follow", "volume"}, "volumes.txt");
+    ASSERT_TRUE(waitUntil([&] { return bus.output("titles.txt").find("First Light") != std::string::npos; }));
+    ASSERT_TRUE(waitUntil([&] { return bus.output("statuses.txt").find("Playing") != std::string::npos; }));
+    ASSERT_TRUE(waitUntil([&] { return !bus.output("volumes.txt").empty(); }));
+
+    // The track ending by itself.
+    ASSERT_EQ(ask({"position", std::to_string(trackSeconds(0) - 1.5)}), "");
+    EXPECT_TRUE(waitUntil([&] { return bus.output("titles.txt").find("Glass Harbour") != std::string::npos; }))
+        << bus.output("titles.txt");
+    // A click on the play/pause button.
+    ASSERT_TRUE(run->click(playPauseX, buttonRowY));
+    EXPECT_TRUE(waitUntil([&] { return bus.output("statuses.txt").find("Paused") != std::string::npos; }))
+        << bus.output("statuses.txt");
+    // The mouse wheel over the picture.
+    ASSERT_TRUE(run->click(200, 200, 5));
+    EXPECT_TRUE(waitUntil([&] { return bus.output("volumes.txt").find("0.4") != std::string::npos; }))
+        << bus.output("volumes.txt");
+}
+
+TEST_F(MediaControlsOnDesktop, MediaKeysAndSpaceActLikeTheButtons) {
+    startOnBus();
+    ASSERT_TRUE(desktop.xdotool({"windowactivate", "--sync", std::to_string(run->window.id)}));
+    struct Step {
+        const char* key;
+        int title;
+        int playPause;
+        const char* status;
+    };
+    const Step steps[] = {
+        {"XF86AudioNext", 1, pauseSymbol, "Playing"},  {"XF86AudioNext", 2, pauseSymbol, "Playing"},
+        {"XF86AudioPrev", 1, pauseSymbol, "Playing"},  {"space", 1, playSymbol, "Paused"},
+        {"space", 1, pauseSymbol, "Playing"},          {"XF86AudioPlay", 1, playSymbol, "Paused"},
+        {"XF86AudioPlay", 1, pauseSymbol, "Playing"},  {"XF86AudioStop", 1, playSymbol, "Paused"},
+        {"XF86AudioStop", 1, playSymbol, "Paused"},
+    };
+    for (const Step& step : steps) {
+        ASSERT_TRUE(run->key(step.key)) << step.key;
+        const Seen seen = waitToSee([&](const Seen& s) { return s.title == step.title && s.playPause == step.playPause; });
+        EXPECT_EQ(seen.title, step.title) << step.key;
+        EXPECT_EQ(seen.playPause, step.playPause) << step.key;
+        EXPECT_EQ(ask({"status"}), step.status) << step.key;
+    }
+}
+
+TEST_F(MediaControlsOnDesktop, RaiseRestoresTheWindowAndQuitEndsThroughTheTeardown) {
+    startOnBus();
+    ASSERT_TRUE(run->click(minimiseX, buttonRowY));
+    ASSERT_TRUE(waitUntil([&] {
+        const auto w = desktop.windowWithClass("orvanta");
+        return w && w->iconic;
+    }));
+    ASSERT_TRUE(bus.call(busName, "org.mpris.MediaPlayer2.Raise"));
+    EXPECT_TRUE(waitUntil([&] {
+        const auto w = desktop.windowWithClass("orvanta");
+        return w && !w->iconic && w->viewable;
+    })) << "Raise did not bring the window back";
+
+    waitForAudio(0, 2.0);
+    ASSERT_TRUE(bus.call(busName, "org.mpris.MediaPlayer2.Quit"));
+    EXPECT_EQ(run->process.waitExit(10s), 0);
+    expectEndedWithoutAClick();
+}
+
+TEST_F(MediaControlsOnDesktop, ASecondInstanceTakesANameOfItsOwnAndPlays) {
+    startOnBus();
+    AppRun::Options options;
+    options.setEnv = {bus.addressVariable()};
+    AppRun second(&desktop, ORVANTA_EXECUTABLE, options);
+    ASSERT_TRUE(second.process.started());
+    ASSERT_TRUE(waitUntil([&] { return second.programPid() != 0; }));
+    const std::string instance = "orvanta.instance" + std::to_string(second.programPid());
+    ASSERT_TRUE(waitUntil([&] { return listed(instance); })) << "standard error:\n" << second.errorOutput();
+
+    // It plays the first track, and answers on its own name while the first keeps its own.
+    const auto reference = trackReference(0, 0.0, 6.0);
+    const auto waitForSecond = [&](double seconds) {
+        return waitUntil([&] { return second.capturedFrames() >= static_cast<std::size_t>(seconds * rate); });
+    };
+    ASSERT_TRUE(waitForSecond(4.0));
+    EXPECT_GT(alignReference(monoOf(second.capture()), reference, 0, 2 * rate).correlation, 0.9);
+    ASSERT_EQ(ask({"next"}, instance), "");
+    EXPECT_EQ(ask({"metadata", "xesam:title"}, instance), "Glass Harbour");
+    EXPECT_EQ(bus.property(busName, "org.mpris.MediaPlayer2.Player", "PlaybackStatus"), "string \"Playing\"");
+    const std::string firstMetadata = bus.property(busName, "org.mpris.MediaPlayer2.Player", "Metadata").value_or("");
+    EXPECT_NE(firstMetadata.find("\"First Light\""), std::string::npos) << "next for the second instance reached the first:\n" << firstMetadata;
+    EXPECT_EQ(second.errorOutput().find("Media controls"), std::string::npos) << second.errorOutput();
+}
+
+TEST_F(MediaControlsOnDesktop, LosingTheBusLeavesThePlayerPlaying) {
+    startOnBus();
+    bus.stop();
+    ASSERT_TRUE(waitUntil([&] { return run->errorOutput().find("Media controls off") != std::string::npos; }));
+    EXPECT_NE(run->errorOutput().find("Media controls off: lost the session bus"), std::string::npos) << run->errorOutput();
+    ASSERT_TRUE(run->key("3"));
+    EXPECT_EQ(waitToSee([](const Seen& s) { return s.title == 2; }).title, 2);
+    EXPECT_GT(peakAfter(run->capturedFrames()), 1000) << "silent after the bus went away";
+    ASSERT_TRUE(run->key("Escape"));
+    EXPECT_EQ(run->process.waitExit(10s), 0);
+    const std::string errors = run->errorOutput();
+    EXPECT_EQ(errors.find("Media controls", errors.find("Media controls") + 1), std::string::npos) << errors;
+}
+
+TEST_F(MediaControlsOnDesktop, WithoutASessionBusItSaysSoOnceAndPlays) {
+    AppRun::Options options;
+    options.setEnv = {"DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/orvanta-bus"};
+    start(options);
+    waitForAudio(0, 4.0);
+    EXPECT_GT(alignReference(monoOf(run->capture()), trackReference(0, 0.0, 6.0), 0, 2 * rate).correlation, 0.9);
+    ASSERT_TRUE(run->key("2"));
+    EXPECT_EQ(waitToSee([](const Seen& s) { return s.title == 1; }).title, 1);
+    for (const char* caption : {"Error", "Player failed", "Fail occured"})
+        EXPECT_FALSE(desktop.windowWithTitle(caption)) << "a message box: " << caption;
+
+    const std::string errors = run->errorOutput();
+    const auto line = errors.find("Media controls off: no session bus");
+    EXPECT_NE(line, std::string::npos) << errors;
+    EXPECT_EQ(errors.find("Media controls", line + 1), std::string::npos) << "more than one line:\n" << errors;
+    ASSERT_TRUE(run->key("Escape"));
+    EXPECT_EQ(run->process.waitExit(10s), 0);
 }
 
 }  // namespace

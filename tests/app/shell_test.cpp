@@ -151,6 +151,10 @@ TEST_F(EventTranslation, KeysByPhysicalPosition) {
         {SDL_SCANCODE_ESCAPE, platform::keyEscape}, {SDL_SCANCODE_1, '1'}, {SDL_SCANCODE_8, '8'},
         {SDL_SCANCODE_9, '9'},  {SDL_SCANCODE_0, '0'},  {SDL_SCANCODE_KP_1, platform::keyOther},
         {SDL_SCANCODE_KP_8, platform::keyOther}, {SDL_SCANCODE_A, platform::keyOther},
+        {SDL_SCANCODE_SPACE, platform::keySpace}, {SDL_SCANCODE_AUDIOPLAY, platform::keyMediaPlayPause},
+        {SDL_SCANCODE_AUDIONEXT, platform::keyMediaNext}, {SDL_SCANCODE_AUDIOPREV, platform::keyMediaPrevious},
+        {SDL_SCANCODE_AUDIOSTOP, platform::keyMediaStop}, {SDL_SCANCODE_AUDIOMUTE, platform::keyOther},
+        {SDL_SCANCODE_KP_SPACE, platform::keyOther},
     };
     for (const auto& c : cases) {
         const platform::Message m = translate(key(c.code));

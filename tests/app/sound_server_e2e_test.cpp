@@ -335,9 +335,9 @@ TEST_F(OrvantaOnSoundServer, SurvivesAStalledServerWithoutAStaleBurst) {
     expectAnswering(1.0, "after the stall");
 }
 
-// No server when the program starts: it says so once and plays on its silent clock, and the
-// server that appears afterwards does not stop or disturb it.
-TEST_F(OrvantaOnSoundServer, StartsSilentlyWhenNoServerIsThereYet) {
+// No server when the program starts: it says so once and plays on its silent clock, and picks
+// up the server that appears afterwards.
+TEST_F(OrvantaOnSoundServer, PicksUpAServerThatStartsAfterIt) {
     ASSERT_NO_FATAL_FAILURE(launchProgram());
     const auto box = desktop.waitFor([&] { return desktop.windowWithTitle("Player failed"); }, 30s);
     ASSERT_TRUE(box) << "no message box; standard error:\n" << run->errorOutput();
@@ -347,11 +347,14 @@ TEST_F(OrvantaOnSoundServer, StartsSilentlyWhenNoServerIsThereYet) {
 
     ASSERT_TRUE(server.start("speakers")) << server.failure();
     Recording recording(server, "speakers", "speakers.raw");
-    expectAnswering(4.0, "a server started afterwards");
+    // Retries come every 2 s; the deadline leaves room for a loaded machine, the figure says how
+    // long it took.
+    const auto heard = recording.waitForSound(0, 20s);
+    ASSERT_TRUE(heard) << "the server that started afterwards was never played to";
+    std::printf("figure: a server started after the program was heard %.2f s into its recording\n",
+                static_cast<double>(*heard) / rate);
+    expectAnswering(1.0, "a server started afterwards");
     EXPECT_FALSE(desktop.windowWithTitle("Player failed")) << "a second message box";
-    const auto heard = firstAudible(recording.file.capture(), 0);
-    std::printf("figure: a server started after the program: %s\n",
-                heard ? "its sound was heard" : "it stays on its silent clock");
 }
 
 }  // namespace

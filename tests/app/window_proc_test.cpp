@@ -1,6 +1,7 @@
 // The window procedure and the frame loop, driving a real PlayerScreen built on a recording
 // engine inside a hidden offscreen window.
 #include "app/app.h"
+#include "app/media_controls.h"
 #include "player/player_screen.h"
 #include "support/gl_test_context.h"
 #include "support/recording_engine.h"
@@ -8,8 +9,10 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -28,6 +31,7 @@ protected:
         appScreen = screen.get();
         appWindow = context.window().window;
         appRunning = true;
+        appWindowShown = true;
     }
     void TearDown() override {
         appScreen = nullptr;
@@ -131,11 +135,13 @@ void drainQueue() {
     }
 }
 
-Uint32 pushQuit(Uint32, void*) {
+// Before-swap hook: asks the loop to end once the frame numbered `*remaining` is drawn.
+void quitAfterFrames(void* remaining) {
+    auto* left = static_cast<int*>(remaining);
+    if (--*left > 0) return;
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
-    return 0;
 }
 
 TEST_F(WindowProc, AStopHandledInAPassEndsTheLoopBeforeAnotherFrame) {
@@ -165,23 +171,56 @@ TEST_F(WindowProc, AStopHandledInAPassEndsTheLoopBeforeAnotherFrame) {
 }
 
 TEST_F(WindowProc, FramesRunWhileTheQueueIsEmptyAlwaysAt400) {
-    windowProc({MessageKind::size, 0, 0, platform::keyOther, 0}, {});
-    EXPECT_EQ(screen->viewportWidth, 0);
-    EXPECT_EQ(screen->viewportHeight, 0);
+    windowProc({MessageKind::size, 300, 200, platform::keyOther, 0}, {});
+    EXPECT_EQ(screen->viewportWidth, 300);
+    EXPECT_EQ(screen->viewportHeight, 200);
 
     drainQueue();
-    const SDL_TimerID timer = SDL_AddTimer(200, pushQuit, nullptr);
-    ASSERT_NE(timer, 0) << SDL_GetError();
+    int framesLeft = 3;
+    platform::setBeforeSwapHook(quitAfterFrames, &framesLeft);
     const auto swaps = platform::swapCount();
+    const auto supervisions = engine.supervisions;
     const auto started = SDL_GetTicks64();
     runFrameLoop();
     const auto elapsed = SDL_GetTicks64() - started;
-    const auto frames = platform::swapCount() - swaps;
-    EXPECT_GE(frames, 2u);
-    // Each frame is followed by a 20 ms pause.
-    EXPECT_LE(frames, elapsed / 20 + 1);
+    platform::setBeforeSwapHook(nullptr, nullptr);
+    EXPECT_EQ(platform::swapCount() - swaps, 3u);
+    EXPECT_EQ(engine.supervisions - supervisions, 3) << "the output is looked after once a frame";
+    // A 20 ms pause follows each frame: two of them lie between the first frame and the quit.
+    EXPECT_GE(elapsed, 40u);
     EXPECT_EQ(screen->viewportWidth, 400);
     EXPECT_EQ(screen->viewportHeight, 400);
+}
+
+// Minimised, the window reports 0 × 0: frames go on (the output is looked after, a finished
+// track is followed by the next) without drawing, until it is restored.
+TEST_F(WindowProc, AMinimisedWindowIsNotDrawnButThePlaylistGoesOn) {
+    windowProc({MessageKind::size, 0, 0, platform::keyOther, 0}, {});
+    EXPECT_FALSE(appWindowShown);
+    drainQueue();
+    engine.stateResult = ChannelState::Stopped;
+    const int track = screen->currentTrack;
+    const auto swaps = platform::swapCount();
+    const auto supervisions = engine.supervisions;
+    engine.onSupervise = [&] {
+        SDL_Event event{};
+        if (engine.supervisions - supervisions == 3) {
+            event.type = SDL_WINDOWEVENT;
+            event.window.event = SDL_WINDOWEVENT_RESTORED;
+            event.window.windowID = SDL_GetWindowID(context.window().window);
+        } else if (engine.supervisions - supervisions == 5) {
+            event.type = SDL_QUIT;
+        } else {
+            return;
+        }
+        SDL_PushEvent(&event);
+    };
+    runFrameLoop();
+    engine.onSupervise = nullptr;
+    EXPECT_EQ(engine.supervisions - supervisions, 5);
+    EXPECT_EQ(screen->currentTrack, (track + 5) % trackCount) << "every frame steps past the finished track";
+    EXPECT_EQ(platform::swapCount() - swaps, 2u) << "only the two frames after the restore are drawn";
+    EXPECT_TRUE(appWindowShown);
 }
 
 TEST_F(WindowProc, MessagesWithoutAScreenTouchNothing) {
@@ -190,13 +229,107 @@ TEST_F(WindowProc, MessagesWithoutAScreenTouchNothing) {
     const int track = screen->currentTrack;
     const float volume = screen->player.volume();
     for (const Message& m : {kindMessage(MessageKind::buttonDown), kindMessage(MessageKind::buttonUp), keyMessage('5'),
-                             wheelMessage(1), Message{MessageKind::size, 10, 10, 0, 0}})
+                             keyMessage(platform::keySpace), keyMessage(platform::keyMediaNext),
+                             keyMessage(platform::keyMediaStop), wheelMessage(1), Message{MessageKind::size, 10, 10, 0, 0}})
         windowProc(m, {105, 25});
     EXPECT_EQ(engine.calls.size(), calls);
     EXPECT_EQ(screen->currentTrack, track);
     EXPECT_EQ(screen->player.volume(), volume);
     EXPECT_EQ(screen->viewportWidth, 400);
     EXPECT_TRUE(appRunning);
+}
+
+TEST_F(WindowProc, SpaceAndMediaKeysActLikeTheButtons) {
+    const bool& playing = screen->buttons[playPauseButton].showAlternate;
+    const struct {
+        int key;
+        int track;
+        bool playing;
+        const char* lastCall;  // the engine call the key ends with
+    } steps[] = {
+        {platform::keyMediaNext, 1, true, "play 2"},      {platform::keyMediaPrevious, 0, true, "play 3"},
+        {platform::keyMediaPrevious, 7, true, "play 4"},  {platform::keyMediaNext, 0, true, "play 5"},
+        {platform::keySpace, 0, false, "pause 5"},        {platform::keySpace, 0, true, "play 5"},
+        {platform::keyMediaPlayPause, 0, false, "pause 5"}, {platform::keyMediaPlayPause, 0, true, "play 5"},
+        {platform::keyMediaStop, 0, false, "pause 5"},
+    };
+    for (const auto& step : steps) {
+        windowProc(keyMessage(step.key), {});
+        EXPECT_EQ(screen->currentTrack, step.track) << "key " << step.key;
+        EXPECT_EQ(playing, step.playing) << "key " << step.key;
+        EXPECT_EQ(engine.calls.back(), step.lastCall) << "key " << step.key;
+    }
+    // Stop pauses; it never resumes.
+    const auto calls = engine.calls.size();
+    windowProc(keyMessage(platform::keyMediaStop), {});
+    EXPECT_FALSE(playing);
+    EXPECT_EQ(engine.calls.size(), calls);
+    EXPECT_TRUE(appRunning);
+}
+
+TEST_F(WindowProc, TheBusSeesTheScreensStateAndDrivesItsOperations) {
+    constexpr std::uint64_t bytesPerSecond = 44100 * 4;
+    engine.lengthResult = 10 * bytesPerSecond;
+    engine.positionResult = 4 * bytesPerSecond;
+    ScreenMediaPlayer bus(screen.get());
+    screen->nextTrack();
+    platform::MediaStatus status = bus.status();
+    EXPECT_TRUE(status.playing);
+    EXPECT_EQ(status.trackNumber, 2);
+    EXPECT_EQ(status.title, "fixture track 1..........");
+    EXPECT_EQ(status.lengthUs, 10'000'000);
+    EXPECT_EQ(status.positionUs, 4'000'000);
+    EXPECT_DOUBLE_EQ(status.volume, 0.5);
+
+    // The seek bar's seek, on the same arithmetic; a paused track stays paused.
+    bus.pause();
+    bus.seek(2'500'000);
+    EXPECT_EQ(engine.calls.back(), "seek 2 " + std::to_string(bytesPerSecond * 5 / 2));
+    EXPECT_FALSE(bus.status().playing);
+    bus.play();
+    bus.play();
+    EXPECT_TRUE(bus.status().playing);
+    bus.setVolume(1.7);
+    EXPECT_FLOAT_EQ(screen->player.volume(), 1.0f) << "clamped like the slider";
+    bus.previous();
+    EXPECT_EQ(bus.status().trackNumber, 1);
+    bus.quit();
+    EXPECT_FALSE(appRunning);
+
+    // Before a module is loaded nothing is known of the track.
+    engine.lengthResult = ~std::uint64_t{0};
+    engine.positionResult = ~std::uint64_t{0};
+    EXPECT_EQ(bus.status().lengthUs, 0);
+    EXPECT_EQ(bus.status().positionUs, 0);
+    ScreenMediaPlayer none(nullptr);
+    none.next();
+    none.seek(1);
+    EXPECT_FALSE(none.status().playing);
+}
+
+TEST(ModuleTitle, IsTheHeadersSongNameWithoutPadding) {
+    auto module = [](const char* bytes, std::size_t size) {
+        ByteBuffer b;
+        b.resize(size);
+        std::memcpy(b.data(), bytes, std::min(size, std::strlen(bytes) + 1));
+        return b;
+    };
+    // A name of all 26 bytes has no NUL after it.
+    const std::string full = "IMPMExactly twenty-six lettersXYZ";
+    const struct {
+        ByteBuffer module;
+        const char* title;
+    } cases[] = {
+        {module("IMPMFirst Light", 64), "First Light"},
+        {module("IMPMPadded   ", 64), "Padded"},
+        {module(full.c_str(), 64), "Exactly twenty-six letters"},
+        {module("IMPM  Centred  ", 64), "Centred"},
+        {module("IMPM", 64), ""},
+        {module("MPMIFirst Light", 64), ""},
+        {module("IMPMShort", 29), ""},
+        {ByteBuffer(), ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(moduleTitle(c.module), c.title) << c.title;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The real module engine on SDL's disk audio driver (what it plays lands in a raw file that the
 // tests read back), and on the silent clock when no driver works.
 #include "audio/sdl_module_engine.h"
+#include "support/stepped_clock.h"
 #include "support/wav_analysis.h"
 #include "test_module.h"
 
@@ -9,6 +10,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -25,6 +27,8 @@ using namespace std::chrono_literals;
 
 constexpr double bytesPerSecond = 176400.0;
 constexpr std::uint64_t refused = ~std::uint64_t{0};
+// What one buffer of the device (and one chunk of the silent clock) holds at 44100 Hz.
+constexpr double bufferSeconds = 1024 / 44100.0;
 
 double seconds(std::uint64_t bytes) { return static_cast<double>(bytes) / bytesPerSecond; }
 std::uint64_t bytesAt(double s) { return static_cast<std::uint64_t>(s * 44100.0) * 4; }
@@ -84,6 +88,12 @@ protected:
     bool playToEnd(MusicHandle h) {
         return waitUntil([&] { return engine.state(h) == ChannelState::Stopped; }, 20000ms);
     }
+    // Waits until the output has rendered `s` seconds past its frame `from`: the device has
+    // played all of it but the last two buffers.
+    bool renderedPast(std::uint64_t from, double s) {
+        const auto target = from + static_cast<std::uint64_t>(s * 44100.0);
+        return waitUntil([&] { return engine.renderedFrames() >= target; }, 10000ms);
+    }
 
     std::string capturePath;
     SdlModuleEngine engine;
@@ -142,10 +152,11 @@ TEST_F(EngineOnDisk, PauseIsSilentAndHoldsThePosition) {
     engine.play(h);
     ASSERT_TRUE(advanceBy(h, 0.3));
     engine.pause(h);
+    const std::uint64_t pausedAt = engine.renderedFrames();
     EXPECT_EQ(engine.state(h), ChannelState::Paused);
-    std::this_thread::sleep_for(150ms);  // what the device had buffered plays out
+    ASSERT_TRUE(renderedPast(pausedAt, 0.1));  // what the device had buffered plays out
     const std::uint64_t held = engine.positionBytes(h);
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(renderedPast(pausedAt, 0.5));
     EXPECT_EQ(engine.positionBytes(h), held);
     EXPECT_EQ(engine.level(h), 0u);
     engine.play(h);
@@ -166,10 +177,11 @@ TEST_F(EngineOnDisk, StopHoldsEverythingAndStartCarriesOn) {
     engine.play(h);
     ASSERT_TRUE(advanceBy(h, 0.2));
     EXPECT_TRUE(engine.stop());
+    const std::uint64_t stoppedAt = engine.renderedFrames();
     EXPECT_NE(engine.state(h), ChannelState::Stopped);
-    std::this_thread::sleep_for(150ms);
+    ASSERT_TRUE(renderedPast(stoppedAt, 0.1));
     const std::uint64_t held = engine.positionBytes(h);
-    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(renderedPast(stoppedAt, 0.3));
     EXPECT_EQ(engine.positionBytes(h), held);
     EXPECT_TRUE(engine.start());
     EXPECT_EQ(engine.state(h), ChannelState::Playing);
@@ -185,19 +197,26 @@ TEST_F(EngineOnDisk, SeekLandsWhereAsked) {
     for (double fraction : {0.5, 0.1, 0.9, 0.0}) {
         SCOPED_TRACE(fraction);
         const auto target = static_cast<std::uint64_t>(static_cast<double>(length) * fraction);
+        const std::uint64_t before = engine.renderedFrames();
         engine.setPositionBytes(h, target);
         // libopenmpt lands on the start of the row at or after the target.
         const double landed = seconds(engine.positionBytes(h));
         EXPECT_GE(landed, seconds(target) - 0.001);
         EXPECT_LE(landed, seconds(target) + spec.rowSeconds());
-        std::this_thread::sleep_for(300ms);
-        EXPECT_NEAR(seconds(engine.positionBytes(h)), landed + 0.3, 0.1);
+        // From there the position moves with the output: by no more than was rendered since
+        // the seek, and by all of it but what the device still holds.
+        const std::uint64_t seekedAt = engine.renderedFrames();
+        ASSERT_TRUE(renderedPast(seekedAt, 0.3));
+        const double moved = seconds(engine.positionBytes(h)) - landed;
+        const double rendered = static_cast<double>(engine.renderedFrames() - before) / 44100.0;
+        EXPECT_GE(moved, 0.3 - 2 * bufferSeconds - 0.001);
+        EXPECT_LE(moved, rendered + 0.001);
     }
 
     engine.pause(h);
     engine.setPositionBytes(h, length / 2);
     EXPECT_EQ(engine.state(h), ChannelState::Paused);
-    std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(renderedPast(engine.renderedFrames(), 0.1));
     EXPECT_NEAR(seconds(engine.positionBytes(h)), seconds(length / 2), spec.rowSeconds());
 
     for (std::uint64_t past : {length, length + 4000, refused}) {
@@ -226,10 +245,13 @@ TEST_F(EngineOnDisk, LevelsFollowLoudAndSilentPassagesAsHeard) {
     Passage passages[] = {{0.1, 0.9, true, false}, {1.1, 1.35, false, false},
                           {1.55, 2.35, false, true}, {2.55, 3.7, false, false}};
     while (engine.state(h) != ChannelState::Stopped) {
+        // The level is judged only where the position both before and after it lies inside one
+        // passage, however long the test was kept from running in between.
+        const double before = seconds(engine.positionBytes(h));
         const std::uint32_t level = engine.level(h);
         const double at = seconds(engine.positionBytes(h));
         for (Passage& p : passages) {
-            if (at < p.from || at > p.to) continue;
+            if (before < p.from || at > p.to) continue;
             ++p.seen;
             // A full-volume sine hard to one side peaks at half of full scale.
             for (auto [loud, value] : {std::pair{p.left, leftLevel(level)}, std::pair{p.right, rightLevel(level)}}) {
@@ -252,7 +274,7 @@ TEST_F(EngineOnDisk, ControlChangesLeaveNoStepsInTheWaveform) {
     engine.play(h);
     ASSERT_TRUE(advanceBy(h, 0.3));
     engine.pause(h);
-    std::this_thread::sleep_for(5ms);
+    ASSERT_TRUE(renderedPast(engine.renderedFrames(), 0.005));
     engine.play(h);
     ASSERT_TRUE(advanceBy(h, 0.1));
     engine.setVolume(h, 0.2f);
@@ -262,7 +284,7 @@ TEST_F(EngineOnDisk, ControlChangesLeaveNoStepsInTheWaveform) {
     engine.setPositionBytes(h, engine.lengthBytes(h) / 3 + 1234);
     ASSERT_TRUE(advanceBy(h, 0.1));
     ASSERT_TRUE(engine.stop());
-    std::this_thread::sleep_for(5ms);
+    ASSERT_TRUE(renderedPast(engine.renderedFrames(), 0.005));
     ASSERT_TRUE(engine.start());
     ASSERT_TRUE(advanceBy(h, 0.1));
     // A track change the way the track player makes it.
@@ -278,7 +300,9 @@ TEST_F(EngineOnDisk, ControlChangesLeaveNoStepsInTheWaveform) {
 
     const StereoCapture c = played();
     const std::size_t start = c.firstAbove(100);
-    const int music = c.largestStep(start + 4410, 8820);
+    // The steepest the tone itself gets, from the first 0.1 s: decoded before play(), so it
+    // sounds however far the decoder fell behind the fast output afterwards.
+    const int music = c.largestStep(start + 441, 3528);
     ASSERT_GT(music, 100);
     EXPECT_LE(c.largestStep(0, c.frames()), music * 3 / 2);
 }
@@ -372,11 +396,24 @@ TEST_F(EngineOnDisk, ReopenedOutputCarriesOnWhereItStood) {
     EXPECT_TRUE(advanceBy(h, 0.2));
 }
 
-// No driver works: init reports it, and the engine runs on the silent clock.
+// No driver works: init reports it, and the engine runs on the silent clock, paced by a clock
+// the test steps.
 class EngineWithoutDevice : public ::testing::Test {
 protected:
     void SetUp() override { setenv("SDL_AUDIODRIVER", "orvanta-no-such-driver", 1); }
-    SdlModuleEngine engine;
+    // Moves the clock on to `s` seconds in steps the silent clock takes as steady time, and
+    // waits until it has rendered up to there.
+    bool stepTo(double s) {
+        while (clock.seconds() < s - 1e-9) {
+            clock.advance(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                std::chrono::duration<double>(std::min(0.02, s - clock.seconds()))));
+            const auto due = static_cast<std::uint64_t>(clock.seconds() * 44100.0);
+            if (!waitUntil([&] { return engine.renderedFrames() >= due; }, 10000ms)) return false;
+        }
+        return true;
+    }
+    SteppedClock clock;
+    SdlModuleEngine engine{clock};
 };
 
 TEST_F(EngineWithoutDevice, NothingWorksBeforeInit) {
@@ -386,11 +423,12 @@ TEST_F(EngineWithoutDevice, NothingWorksBeforeInit) {
     EXPECT_EQ(engine.musicLoad(song.data(), song.size()), 0u);
     EXPECT_EQ(engine.positionBytes(1), refused);
     EXPECT_EQ(engine.lengthBytes(1), refused);
+    engine.superviseOutput();
     engine.free();
     engine.free();
 }
 
-TEST_F(EngineWithoutDevice, SilentClockPlaysInRealTime) {
+TEST_F(EngineWithoutDevice, SilentClockPlaysAtItsClocksPace) {
     TestModuleSpec spec = sustainedTone(1);
     spec.speed = 3;  // 3.84 s
     EXPECT_FALSE(engine.init(44100));
@@ -402,25 +440,61 @@ TEST_F(EngineWithoutDevice, SilentClockPlaysInRealTime) {
     const MusicHandle h = engine.musicLoad(song.data(), song.size());
     ASSERT_NE(h, 0u);
     engine.play(h);
-    const auto began = std::chrono::steady_clock::now();
-    std::this_thread::sleep_for(500ms);
-    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-    EXPECT_NEAR(seconds(engine.positionBytes(h)), elapsed, 0.1);
+    // The chunk under way when play() came may have gone by silent, and the position is that of
+    // the latest chunk's start.
+    ASSERT_TRUE(stepTo(0.5));
+    EXPECT_NEAR(seconds(engine.positionBytes(h)), 0.5, 2 * bufferSeconds);
     EXPECT_NEAR(leftLevel(engine.level(h)), 8192, 400);
 
     engine.pause(h);
     EXPECT_EQ(engine.state(h), ChannelState::Paused);
-    std::this_thread::sleep_for(60ms);  // what the clock had rendered before the pause runs out
+    ASSERT_TRUE(stepTo(0.6));  // what the clock had rendered before the pause runs out
     const std::uint64_t held = engine.positionBytes(h);
-    std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(stepTo(0.8));
     EXPECT_EQ(engine.positionBytes(h), held);
 
     engine.setPositionBytes(h, engine.lengthBytes(h) - bytesAt(0.3));
     engine.play(h);
-    EXPECT_TRUE(waitUntil([&] { return engine.state(h) == ChannelState::Stopped; }, 1000ms));
+    for (double t = 0.82; t < 1.3 && engine.state(h) != ChannelState::Stopped; t += 0.02) ASSERT_TRUE(stepTo(t));
+    EXPECT_EQ(engine.state(h), ChannelState::Stopped);
     EXPECT_EQ(engine.positionBytes(h), engine.lengthBytes(h));
     engine.free();
     EXPECT_FALSE(engine.stop());
+}
+
+// The disk driver writing into a full device reports itself gone after its first buffers.
+TEST(EngineLosingItsDevice, FallsBackToTheSilentClockAndRetriesAfterGrowingPauses) {
+    const std::string capture = std::string(ORVANTA_CAPTURE_DIR) + "/lost." + std::to_string(getpid()) + ".raw";
+    std::filesystem::create_directories(ORVANTA_CAPTURE_DIR);
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIODELAY", "0", 1);
+    setenv("SDL_DISKAUDIOFILE", "/dev/full", 1);
+    SteppedClock clock;
+    SdlModuleEngine engine(clock);
+    ASSERT_TRUE(engine.init(44100));
+    EXPECT_FALSE(engine.silentOutput());
+
+    // Lost, and no device opens in its place: the silent clock takes over.
+    setenv("SDL_DISKAUDIOFILE", "/nonexistent-orvanta-dir/capture.raw", 1);
+    ASSERT_TRUE(waitUntil([&] {
+        engine.superviseOutput();
+        return engine.silentOutput();
+    }, 10000ms));
+
+    // Retried after 1 s (and failing), then after 2 s more.
+    const struct {
+        std::chrono::milliseconds at;
+        bool opens;  // a device can be had from here on
+        bool device;
+    } steps[] = {{990ms, false, false}, {1000ms, false, false}, {2990ms, true, false}, {3000ms, true, true}};
+    for (const auto& step : steps) {
+        clock.advance(step.at - clock.now());
+        if (step.opens) setenv("SDL_DISKAUDIOFILE", capture.c_str(), 1);
+        engine.superviseOutput();
+        EXPECT_EQ(engine.silentOutput(), !step.device) << "at " << step.at.count() << " ms";
+    }
+    engine.free();
+    std::filesystem::remove(capture);
 }
 
 }  // namespace

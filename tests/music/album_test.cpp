@@ -1,7 +1,9 @@
-// The album itself: the committed modules are exactly what the generator writes, and each
-// track, rendered as the player renders it, meets the album's floors.
+// The album itself: the committed modules are exactly what the generator writes, each track,
+// rendered as the player renders it, meets the album's floors, and no two songs share their
+// material.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -9,6 +11,7 @@
 #include "album_check.h"
 #include "generate.h"
 #include "songs/album.h"
+#include "track_character.h"
 
 namespace {
 
@@ -30,13 +33,33 @@ TEST(Album, CommittedModulesAreTheGeneratorsOutput) {
 TEST(Album, EveryTrackMeetsTheFloors) {
     std::vector<albumcheck::TrackReport> reports;
     std::string table = albumcheck::tableHeader() + "\n";
+    std::string characters = albumcheck::characterHeader() + "\n";
+    std::vector<double> apart;
     for (const auto& track : album::tracks()) {
-        reports.push_back(albumcheck::checkTrack(track.title, committed(track)));
+        const auto bytes = committed(track);
+        reports.push_back(albumcheck::checkTrack(track.title, bytes));
         table += albumcheck::tableRow(reports.back()) + "\n";
         for (const auto& p : reports.back().problems) ADD_FAILURE() << track.title << ": " << p;
+        const auto character = albumcheck::characterOf(bytes, reports.back().rendering);
+        characters += albumcheck::characterRow(track.title, character) + "\n";
+        for (const auto& p : character.floorsMissed) ADD_FAILURE() << track.title << ": " << p;
+        apart.push_back(character.halvesApart);
+        reports.back().rendering.stereo = {};
     }
     for (const auto& p : albumcheck::checkAlbum(reports)) ADD_FAILURE() << "album: " << p;
-    std::cout << table;
+    std::sort(apart.begin(), apart.end());
+    EXPECT_GE((apart[3] + apart[4]) / 2, 0.35) << "median share of windows with the halves apart";
+    std::cout << table << characters;
+}
+
+TEST(Album, SongsShareNoProgressionOrMotif) {
+    const auto& tracks = album::tracks();
+    std::vector<score::Material> material;
+    for (const auto& track : tracks) material.push_back(track.compose().material);
+    for (size_t a = 0; a < tracks.size(); ++a)
+        for (size_t b = a + 1; b < tracks.size(); ++b)
+            for (const auto& p : score::shared(material[a], material[b]))
+                ADD_FAILURE() << tracks[a].title << " and " << tracks[b].title << " share the " << p;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "album_check.h"
 #include "it_module.h"
 #include "synth.h"
+#include "track_character.h"
 
 namespace {
 
@@ -157,6 +158,68 @@ TEST(ModuleWriter, RoundTripsThroughBothEngines) {
     EXPECT_GT(albumcheck::xmpSeconds(bytes), 0.0);
 }
 
+// The instrument record's bytes for the sound-shaping fields: filter, pan, pitch and filter
+// envelopes, random and pitch pan; and the sample's auto-vibrato.
+TEST(ModuleWriter, WritesFiltersEnvelopesAndAutoVibrato) {
+    it::Module m = smallModule();
+    it::Instrument& ins = m.instruments[1];
+    ins.filterCutoff = 90;
+    ins.filterResonance = 0;
+    ins.randomPan = 12;
+    ins.pitchPanSeparation = -8;
+    ins.pitchPanCentre = 48;
+    ins.panning.enabled = ins.panning.loop = true;
+    ins.panning.loopBegin = 0;
+    ins.panning.loopEnd = 2;
+    ins.panning.nodes = {{0, 0}, {-32, 300}, {32, 9999}};
+    ins.pitch.enabled = ins.pitch.filter = true;
+    ins.pitch.nodes = {{32, 0}, {-20, 40}};
+    m.samples[1].vibratoSpeed = 20;
+    m.samples[1].vibratoDepth = 6;
+    m.samples[1].vibratoRate = 40;
+    m.samples[1].vibratoType = 1;
+    const Bytes b = it::writeModule(m);
+    auto le32 = [&](size_t at) { return static_cast<size_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | b[at + 3] << 24); };
+    const size_t orders = b[0x20] | b[0x21] << 8;
+    const size_t i = le32(0xC0 + orders + 4);
+    ASSERT_EQ(std::string(b.begin() + static_cast<long>(i), b.begin() + static_cast<long>(i) + 4), "IMPI");
+    EXPECT_EQ(static_cast<std::int8_t>(b[i + 0x16]), -8);
+    EXPECT_EQ(b[i + 0x17], 48);
+    EXPECT_EQ(b[i + 0x1B], 12);
+    EXPECT_EQ(b[i + 0x3A], 0x80 | 90);
+    EXPECT_EQ(b[i + 0x3B], 0x80);                        // resonance 0 is set, not absent
+    const size_t pan = i + 0x182, pitch = i + 0x1D4;
+    EXPECT_EQ(Bytes(b.begin() + static_cast<long>(pan), b.begin() + static_cast<long>(pan) + 15),
+              (Bytes{0x03, 3, 0, 2, 0, 0, 0, 0, 0, 0xE0, 0x2C, 0x01, 32, 0x0F, 0x27}));
+    EXPECT_EQ(Bytes(b.begin() + static_cast<long>(pitch), b.begin() + static_cast<long>(pitch) + 12),
+              (Bytes{0x81, 2, 0, 0, 0, 0, 32, 0, 0, 0xEC, 40, 0}));
+    const size_t unused = le32(0xC0 + orders) + 0x1D4;   // the first instrument has no pitch envelope
+    EXPECT_EQ(Bytes(b.begin() + static_cast<long>(unused), b.begin() + static_cast<long>(unused) + 12),
+              (Bytes{0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 10, 0}));
+    const size_t smp = le32(0xC0 + orders + 8 + 4);
+    EXPECT_EQ(Bytes(b.begin() + static_cast<long>(smp) + 0x4C, b.begin() + static_cast<long>(smp) + 0x50), (Bytes{20, 6, 40, 1}));
+
+    std::ostringstream log;
+    openmpt::module mod(b, log);
+    EXPECT_EQ(log.str(), "");
+    EXPECT_GT(albumcheck::xmpSeconds(b), 0.0);
+
+    // What the album check reads back agrees with what was written.
+    const auto content = albumcheck::readContent(b);
+    EXPECT_EQ(content.filtered, (std::vector<bool>{false, true}));
+    EXPECT_EQ(content.panMoving, (std::vector<bool>{false, true}));
+    EXPECT_EQ(content.autoVibrato, (std::vector<bool>{false, true}));
+    ASSERT_EQ(content.patterns.size(), m.patterns.size());
+    for (size_t p = 0; p < m.patterns.size(); ++p)
+        for (int r = 0; r < m.patterns[p].rows; ++r)
+            for (int ch = 0; ch < 5; ++ch) {
+                const it::Cell& want = m.patterns[p].at(r, ch);
+                const auto& got = content.patterns[p][static_cast<size_t>(r)][static_cast<size_t>(ch)];
+                EXPECT_EQ((it::Cell{got.note, got.instrument, got.volume, got.command, got.param}), want)
+                    << "pattern " << p << " row " << r << " channel " << ch;
+            }
+}
+
 TEST(ModuleWriter, RefusesMalformedInput) {
     struct Case {
         const char* what;
@@ -175,6 +238,13 @@ TEST(ModuleWriter, RefusesMalformedInput) {
         {"pattern under 32 rows", [](it::Module& m) { m.patterns[0] = it::Pattern(16, 5); }},
         {"global volume over 128", [](it::Module& m) { m.globalVolume = 129; }},
         {"no message", [](it::Module& m) { m.message.clear(); }},
+        {"random pan over 64", [](it::Module& m) { m.instruments[0].randomPan = 65; }},
+        {"pitch-pan separation over 32", [](it::Module& m) { m.instruments[0].pitchPanSeparation = 33; }},
+        {"pan envelope past 32", [](it::Module& m) {
+             m.instruments[0].panning.enabled = true;
+             m.instruments[0].panning.nodes = {{0, 0}, {33, 10}};
+         }},
+        {"bar shorter than a beat", [](it::Module& m) { m.rowsPerBar = 3; }},
     };
     for (const auto& c : cases) {
         it::Module m = smallModule();

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "album_check.h"
+#include "track_character.h"
 
 namespace {
 
@@ -78,6 +79,45 @@ TEST(Measure, FindsPeakDcAndSilences) {
     std::vector<float> cut;
     sine(cut, 1, -20);
     EXPECT_NEAR(albumcheck::measure(cut, rate).endPeakDb, -20.0, 0.1);
+}
+
+// The picture's halves: alpha 0.3 + 0.7 x level / 15000, capped at 1, compared per 20 ms.
+TEST(Character, HalvesApartCountsWindowsWithSound) {
+    struct Case {
+        const char* what;
+        float left, right;
+        double share;
+    };
+    const Case cases[] = {
+        {"equal sides", 0.3f, 0.3f, 0.0},
+        {"0.1 apart exactly at the edge", 0.1f, 0.1f + 2143.0f / 32768, 1.0},
+        {"just under 0.1 apart", 0.1f, 0.1f + 2130.0f / 32768, 0.0},
+        {"both above the cap", 0.9f, 0.5f, 0.0},
+        {"one side silent", 0.2f, 0.0f, 1.0},
+    };
+    for (const auto& c : cases) {
+        std::vector<float> x;
+        for (int i = 0; i < rate / 5; ++i) {   // ten windows of sound, then ten of silence
+            x.push_back(c.left);
+            x.push_back(c.right);
+        }
+        silence(x, 0.2);
+        EXPECT_NEAR(albumcheck::halvesApart(x, rate), c.share, 1e-9) << c.what;
+    }
+}
+
+// Loudness range: a steady tone has none; 20 s loud then 20 s 10 dB quieter spans 10 LU, and a
+// passage more than 20 LU down is gated out.
+TEST(Character, LoudnessRangeFollowsTheSections) {
+    std::vector<float> steady;
+    sine(steady, 30, -10);
+    EXPECT_NEAR(albumcheck::loudnessRange(steady, rate), 0.0, 0.1);
+    std::vector<float> two;
+    sine(two, 20, -10);
+    sine(two, 20, -20);
+    EXPECT_NEAR(albumcheck::loudnessRange(two, rate), 10.0, 0.3);
+    sine(two, 20, -45);
+    EXPECT_NEAR(albumcheck::loudnessRange(two, rate), 10.0, 0.3);
 }
 
 }  // namespace

@@ -130,4 +130,58 @@ TEST(Build, SharesIdenticalPatternsAndJoinsAShortTail) {
     EXPECT_THROW(s.build(64, 48), std::invalid_argument);   // notes after the end
 }
 
+// Swing moves every note of an off-beat row, on every channel; a glide there moves to the volume
+// column, and any other command is refused.
+TEST(Parts, SwingDelaysEveryNoteOfTheRow) {
+    int ins = 0;
+    score::Song s = tinySong(ins);
+    const int a = s.channel(0), b = s.channel(64), c = s.channel(32);
+    const score::Voice voice{ins, 40};
+    for (int r = 0; r < 8; ++r) {
+        s.note(a, r, 60, voice);
+        if (r % 4 == 1) s.note(b, r, 67, voice);
+    }
+    s.melody(c, 0, "C5:3 ~E5:2 G5:3", {ins, 40, 0, 4, 8, 0x42, 1});
+    s.swing(0, 8, 2);
+    const it::Module m = s.build(64, 48);
+    EXPECT_EQ(cellAt(m, 3, c), (it::Cell{64, 0, 194 + 3, 'S' - 64, 0xD2}));   // G 13 rounds up to 16
+    EXPECT_EQ(cellAt(m, 5, c), (it::Cell{67, ins, 40, 'S' - 64, 0xD2}));
+    for (int r = 0; r < 8; ++r)
+        for (int ch : {a, b, c}) {
+            const it::Cell& cell = cellAt(m, r, ch);
+            if (cell.note < 0) continue;
+            EXPECT_EQ(cell.command, r % 2 ? 'S' - 64 : 0) << "row " << r << " channel " << ch;
+            EXPECT_EQ(cell.param, r % 2 ? 0xD2 : 0) << "row " << r << " channel " << ch;
+        }
+    s.command(b, 11, 'H', 0x42);
+    s.note(b, 11, 60, voice);
+    EXPECT_THROW(s.swing(8, 8, 2), std::invalid_argument);
+}
+
+// The material of a song is read relative to its key, so the same tune in another key is the
+// same material, and a different one is not.
+TEST(Material, ComparesProgressionsAndMotifsByScaleStep) {
+    auto song = [](const char* key, const char* progression, const char* tune) {
+        score::Song s("M", std::string("Key: ") + key + ", 100 BPM.", 100);
+        score::InstrumentSpec spec;
+        spec.name = "sine";
+        spec.sound = synth::tone("sine", {synth::Wave::Sine, 1, 0, 24, 96});
+        const score::Voice voice{s.instrument(spec), 40};
+        const int ch = s.channel(32);
+        s.bass(ch, 0, 8 * 16, score::Progression(progression, 16), "R...", voice, 36);
+        s.melody(s.channel(32), 0, tune, voice);
+        return s.finish(8 * 16, 48).material;
+    };
+    const auto inC = song("C major", "C G Am F C G F G", "E5:4 D5:4 C5:4 G4:4 | C5:16");
+    const auto inEflat = song("E flat major", "Eb Bb Cm Ab Eb Bb Ab Bb", "G5:4 F5:4 Eb5:4 Bb4:4 | Eb5:16");
+    const auto other = song("C major", "Am F C G Am F C G", "E5:4 D5:6 C5:2 G4:4 | C5:16");
+    EXPECT_EQ(inC.tonic, 0);
+    EXPECT_EQ(inEflat.tonic, 3);
+    EXPECT_EQ(inC.progressions, (std::vector<std::string>{"0 7 9m 5 0 7 5 7"}));
+    EXPECT_EQ(inC.motifs, (std::vector<std::string>{"0:4 4:-2 8:-2 12:-5 "}));
+    EXPECT_EQ(score::shared(inC, inEflat).size(), 2u);
+    EXPECT_TRUE(score::shared(inC, other).empty());
+    EXPECT_THROW(score::Song("M", "no key here", 100), std::invalid_argument);
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <complex>
 #include <numbers>
+#include <stdexcept>
 
 #include "synth.h"
 
@@ -56,6 +57,7 @@ TEST(Synth, ToneBandsStayBelowNyquistAtEveryNote) {
 TEST(Synth, LoopsAreSeamless) {
     const std::vector<it::Sample> loops = {
         synth::tone("saw", {synth::Wave::Saw, 48, 0, 36, 60}).samples[0],
+        synth::tone("breathing", {synth::Wave::Saw, 24, 0, 48, 59, 8, 2}).samples[0],
         synth::pad("pad", {synth::Wave::Saw, 10, 3, 96, 6}).samples[0],
         synth::fm("bell", {1, 7, 2, 1.0, 3.0, 0.05, 60, 84}).samples[0],
         synth::fm("keys", {1, 1, 1, 1.2, 0, 0, 48, 72}).samples[0],
@@ -67,6 +69,30 @@ TEST(Synth, LoopsAreSeamless) {
         EXPECT_LT(s.loopBegin, s.loopEnd) << s.name;
         EXPECT_EQ(s.loopEnd, s.data.size()) << s.name;
     }
+}
+
+// A morphing tone's loop holds its cycles at middle C, and the upper harmonics fade towards the
+// middle of the loop and come back at its end.
+TEST(Synth, MorphingToneMovesItsSpectrumWithinTheLoop) {
+    const auto s = synth::tone("breathing", {synth::Wave::Saw, 24, 0, 48, 59, 8, 2}).samples[0];
+    const size_t frames = s.data.size() / 8;
+    EXPECT_NEAR(s.c5Speed / static_cast<double>(frames), synth::middleC, 0.01);
+    // Share of a cycle's energy above the fourth harmonic.
+    auto upperShare = [&](size_t cycle) {
+        double upper = 0, all = 0;
+        for (size_t k = 1; k < frames / 2; ++k) {
+            std::complex<double> acc;
+            for (size_t i = 0; i < frames; ++i)
+                acc += std::polar(static_cast<double>(s.data[cycle * frames + i]),
+                                  -2 * std::numbers::pi * static_cast<double>(k * i) / static_cast<double>(frames));
+            all += std::norm(acc);
+            if (k > 4) upper += std::norm(acc);
+        }
+        return upper / all;
+    };
+    EXPECT_LT(upperShare(4), 0.5 * upperShare(0));
+    EXPECT_NEAR(upperShare(7), upperShare(0), 0.3 * upperShare(0));
+    EXPECT_THROW(synth::tone("none", {synth::Wave::Saw, 24, 0, 48, 59, 0, 2}), std::invalid_argument);
 }
 
 TEST(Synth, OneShotsStartAndEndAtZeroWithoutDc) {

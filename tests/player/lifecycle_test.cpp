@@ -1,5 +1,7 @@
 #include "screen_fixture.h"
 
+#include "player/layout.h"
+
 #include <GL/gl.h>
 
 #include <algorithm>
@@ -9,17 +11,12 @@ namespace {
 
 using LifecycleTest = ScreenTest;
 
-// The screen's 21 textures in declaration order.
+using namespace layout;
+
+// The renderer's 17 textures in load order.
 std::vector<const Texture*> texturesInOrder(const PlayerScreen& s) {
     std::vector<const Texture*> all;
-    for (const Button& b : s.buttons) {
-        all.push_back(&b.texture);
-        all.push_back(&b.alternateTexture);
-    }
-    all.push_back(&s.leftHalfTexture);
-    all.push_back(&s.rightHalfTexture);
-    all.push_back(&s.logoTexture);
-    for (const Texture& t : s.titleTextures) all.push_back(&t);
+    for (std::size_t i = 0; i < s.renderer->imageCount(); ++i) all.push_back(&s.renderer->texture(i));
     return all;
 }
 
@@ -52,7 +49,7 @@ TEST_F(LifecycleTest, ConstructionCopiesTheModulesLoadsEveryImageAndStartsTrackZ
         EXPECT_EQ(std::memcmp(s.tracks[i].data(), "IMPM", 4), 0) << i;
     }
 
-    // Names are handed out in creation order, which is declaration order.
+    // Names are handed out in creation order, which is load order.
     const auto textures = texturesInOrder(s);
     for (std::size_t i = 1; i < textures.size(); ++i) EXPECT_LT(textures[i - 1]->name(), textures[i]->name()) << i;
 
@@ -62,18 +59,18 @@ TEST_F(LifecycleTest, ConstructionCopiesTheModulesLoadsEveryImageAndStartsTrackZ
         int width, height, x, y;
         Rgb colour;
     } images[] = {
-        {"close 111", s.buttons[closeButton].texture, 30, 30, 15, 15, fixture::close},
-        {"minimise 2", s.buttons[minimizeButton].texture, 30, 30, 15, 15, fixture::minimise},
-        {"play 129", s.buttons[playPauseButton].texture, 30, 30, 15, 15, fixture::play},
-        {"pause 128", s.buttons[playPauseButton].alternateTexture, 30, 30, 15, 15, fixture::pause},
-        {"previous 131", s.buttons[previousButton].texture, 30, 30, 15, 15, fixture::previous},
-        {"next 130", s.buttons[nextButton].texture, 30, 30, 15, 15, fixture::next},
-        {"left 132", s.leftHalfTexture, 400, 400, 100, 200, fixture::leftHalf},
-        {"right 133", s.rightHalfTexture, 400, 400, 300, 200, fixture::rightHalf},
-        {"logo 134", s.logoTexture, 400, 400, 200, 200, fixture::logo},
-        {"title 120", s.titleTextures[0], 400, 50, 200, 25, fixture::title(0)},
-        {"title 124", s.titleTextures[4], 400, 50, 200, 25, fixture::title(4)},
-        {"title 127", s.titleTextures[7], 400, 50, 200, 25, fixture::title(7)},
+        {"close 111", s.renderer->texture(s.buttons[closeButton].image), 30, 30, 15, 15, fixture::close},
+        {"minimise 2", s.renderer->texture(s.buttons[minimizeButton].image), 30, 30, 15, 15, fixture::minimise},
+        {"play 129", s.renderer->texture(s.buttons[playPauseButton].image), 30, 30, 15, 15, fixture::play},
+        {"pause 128", s.renderer->texture(s.buttons[playPauseButton].alternateImage), 30, 30, 15, 15, fixture::pause},
+        {"previous 131", s.renderer->texture(s.buttons[previousButton].image), 30, 30, 15, 15, fixture::previous},
+        {"next 130", s.renderer->texture(s.buttons[nextButton].image), 30, 30, 15, 15, fixture::next},
+        {"left 132", s.renderer->texture(leftHalfImage), 400, 400, 100, 200, fixture::leftHalf},
+        {"right 133", s.renderer->texture(rightHalfImage), 400, 400, 300, 200, fixture::rightHalf},
+        {"logo 134", s.renderer->texture(logoImage), 400, 400, 200, 200, fixture::logo},
+        {"title 120", s.renderer->texture(firstTitleImage), 400, 50, 200, 25, fixture::title(0)},
+        {"title 124", s.renderer->texture(firstTitleImage + 4), 400, 50, 200, 25, fixture::title(4)},
+        {"title 127", s.renderer->texture(firstTitleImage + 7), 400, 50, 200, 25, fixture::title(7)},
     };
     for (const auto& image : images) {
         const TexelCheck t = readTexel(image.texture, image.x, image.y);
@@ -82,7 +79,7 @@ TEST_F(LifecycleTest, ConstructionCopiesTheModulesLoadsEveryImageAndStartsTrackZ
         EXPECT_TRUE(nearColour(t.texel, image.colour, 0)) << image.what;
     }
     for (int i : {closeButton, minimizeButton, previousButton, nextButton})
-        EXPECT_FALSE(glIsTexture(s.buttons[i].alternateTexture.name())) << "button " << i << " has no alternate image";
+        EXPECT_EQ(s.buttons[i].alternateImage, s.buttons[i].image) << "button " << i << " has no alternate image";
 }
 
 TEST_F(LifecycleTest, RightAfterConstructionTrackZeroPlaysAtHalfVolume) {
@@ -128,7 +125,6 @@ TEST_F(LifecycleTest, TeardownReleasesTheOutputWhileItsModuleAndTexturesStillExi
     bool intactAtRelease = false;
     screen = std::make_unique<PlayerScreen>(&gl.window(),
                                             std::make_unique<ReleaseCheckingEngine>(engine, names, intactAtRelease));
-    // Every texture with an image: all but the four alternates that stay empty.
     std::vector<unsigned> allNames;
     for (const Texture* t : texturesInOrder(*screen)) {
         allNames.push_back(t->name());

@@ -5,7 +5,7 @@
 
 namespace {
 
-using PlaylistTest = ScreenTest;
+using PlaylistTest = PlayerTest;
 
 std::string loadCall(int track) { return "load " + std::to_string(fixture::moduleSize(track)); }
 

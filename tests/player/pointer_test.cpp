@@ -5,7 +5,7 @@
 
 namespace {
 
-using PointerTest = ScreenTest;
+using PointerTest = PlayerTest;
 
 TEST_F(PointerTest, HitTestMarksOnlyPointsStrictlyInsideAControl) {
     PlayerScreen& s = buildAndForget();

@@ -1,9 +1,10 @@
 #pragma once
-// A PlayerScreen built from the fixture assets on a hidden 400 × 400 OpenGL window, over a
-// recording engine, with message boxes collected instead of shown.
+// A PlayerScreen built from the fixture assets over a recording engine, with message boxes
+// collected instead of shown: without a window (its logic alone, no OpenGL), or on a hidden
+// 400 × 400 OpenGL window.
 #include "player/player_screen.h"
 
-#include "message_log.h"
+#include "support/message_log.h"
 #include "support/gl_test_context.h"
 #include "support/recording_engine.h"
 
@@ -36,13 +37,11 @@ constexpr Rgb title(int track) { return {20 + 30 * track, 100, 250 - 30 * track}
 constexpr int moduleSize(int track) { return 32 + track; }
 }  // namespace fixture
 
-class ScreenTest : public ::testing::Test {
+class PlayerTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(gl.ok()) << "no OpenGL context"; }
-
     // Builds the screen; the engine's answers set before this call apply to its construction.
     PlayerScreen& build() {
-        screen = std::make_unique<PlayerScreen>(&gl.window(), std::make_unique<RecordingEngine>(engine));
+        screen = std::make_unique<PlayerScreen>(window(), std::make_unique<RecordingEngine>(engine));
         return *screen;
     }
     // Builds the screen and forgets what its construction called.
@@ -51,15 +50,24 @@ protected:
         engine.calls.clear();
         return *screen;
     }
+    virtual GlWindow* window() { return nullptr; }
 
     bool indicator() const { return screen->buttons[playPauseButton].showAlternate; }
     const std::string& lastCall() const { return engine.calls.back(); }
 
-    // Declared in this order so the screen goes first, while the context is current.
-    GlTestContext gl;
     MessageLog log;
     RecordingEngine::Shared engine;
     std::unique_ptr<PlayerScreen> screen;
+};
+
+class ScreenTest : public PlayerTest {
+protected:
+    void SetUp() override { ASSERT_TRUE(gl.ok()) << "no OpenGL context"; }
+    // The screen goes first, while the context is current.
+    void TearDown() override { screen.reset(); }
+    GlWindow* window() override { return &gl.window(); }
+
+    GlTestContext gl;
 };
 
 // Each channel within `tolerance` of the expected one.

@@ -66,3 +66,7 @@ std::uint64_t RecordingEngine::lengthBytes(MusicHandle music) {
 void RecordingEngine::setPositionBytes(MusicHandle music, std::uint64_t bytes) {
     s.calls.push_back(joined("seek", music, bytes));
 }
+void RecordingEngine::superviseOutput() {
+    ++s.supervisions;
+    if (s.onSupervise) s.onSupervise();
+}

@@ -4,6 +4,7 @@
 #include "audio/module_engine.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,10 @@ public:
         std::vector<MusicHandle> loaded;  // handles currently loaded
         // The buffer addresses handed to musicLoad, in order.
         std::vector<const std::uint8_t*> loadedFrom;
+        // superviseOutput calls, kept out of `calls`: the frame loop makes one every pass. The
+        // hook, when set, runs after each.
+        int supervisions = 0;
+        std::function<void()> onSupervise;
     };
 
     // `shared` outlives the engine, so a test can read it after the player has gone.
@@ -41,6 +46,7 @@ public:
     std::uint64_t positionBytes(MusicHandle music) override;
     std::uint64_t lengthBytes(MusicHandle music) override;
     void setPositionBytes(MusicHandle music, std::uint64_t bytes) override;
+    void superviseOutput() override;
 
 private:
     Shared& s;

@@ -1,6 +1,6 @@
 #include "album_check.h"
 
-#include <libopenmpt/libopenmpt.hpp>
+#include <libopenmpt/libopenmpt_ext.hpp>
 #include <xmp.h>
 
 #include <algorithm>
@@ -15,18 +15,6 @@
 
 namespace albumcheck {
 namespace {
-
-// Direct-form biquad, coefficients normalised by a0.
-struct Biquad {
-    double b0, b1, b2, a1, a2;
-    double z1 = 0, z2 = 0;
-    double run(double x) {
-        const double y = b0 * x + z1;
-        z1 = b1 * x - a1 * y + z2;
-        z2 = b2 * x - a2 * y;
-        return y;
-    }
-};
 
 // The two K-weighting stages of BS.1770 (a high shelf of about +4 dB above ~1.7 kHz, then a
 // high-pass near 38 Hz), designed for any sample rate from their analogue prototypes.
@@ -61,15 +49,34 @@ std::array<Biquad, 2> kWeighting(int sampleRate) {
 
 double toDb(double v) { return v > 0 ? 20 * std::log10(v) : -200.0; }
 
+// Second-order Butterworth-style sections from the bilinear transform.
+Biquad pass(double hz, double q, int sampleRate, bool high) {
+    const double w = 2 * std::numbers::pi * hz / sampleRate;
+    const double alpha = std::sin(w) / (2 * q);
+    const double c = std::cos(w);
+    const double a0 = 1 + alpha;
+    const double b1 = high ? -(1 + c) : 1 - c;
+    const double b0 = high ? (1 + c) / 2 : (1 - c) / 2;
+    return {b0 / a0, b1 / a0, b0 / a0, -2 * c / a0, (1 - alpha) / a0};
+}
+
 }  // namespace
 
-Rendering render(const std::vector<std::uint8_t>& module) {
+Biquad Biquad::lowpass(double hz, double q, int sampleRate) { return pass(hz, q, sampleRate, false); }
+Biquad Biquad::highpass(double hz, double q, int sampleRate) { return pass(hz, q, sampleRate, true); }
+
+Rendering render(const std::vector<std::uint8_t>& module, const std::vector<int>& mutedInstruments) {
     Rendering out;
     std::ostringstream log;
     const std::map<std::string, std::string> ctls = {{"play.at_end", "stop"}};
-    std::unique_ptr<openmpt::module> mod;
+    std::unique_ptr<openmpt::module_ext> mod;
     try {
-        mod = std::make_unique<openmpt::module>(module, log, ctls);
+        mod = std::make_unique<openmpt::module_ext>(module, log, ctls);
+        if (!mutedInstruments.empty()) {
+            auto* interactive = static_cast<openmpt::ext::interactive*>(mod->get_interface(openmpt::ext::interactive_id));
+            if (!interactive) throw std::runtime_error("no interactive interface");
+            for (int i : mutedInstruments) interactive->set_instrument_mute_status(i, true);
+        }
     } catch (const std::exception& e) {
         throw std::runtime_error(std::string("libopenmpt refused the module: ") + e.what());
     }
@@ -93,9 +100,8 @@ Rendering render(const std::vector<std::uint8_t>& module) {
     return out;
 }
 
-double integratedLoudness(const std::vector<float>& stereo, int sampleRate) {
+std::vector<double> loudnessSteps(const std::vector<float>& stereo, int sampleRate, double leftWeight, double rightWeight) {
     const size_t frames = stereo.size() / 2;
-    // Mean square of the K-weighted signal per 100 ms step, summed over both channels.
     const size_t step = static_cast<size_t>(sampleRate) / 10;
     std::vector<double> steps;
     auto left = kWeighting(sampleRate);
@@ -104,12 +110,17 @@ double integratedLoudness(const std::vector<float>& stereo, int sampleRate) {
     for (size_t i = 0; i < frames; ++i) {
         const double l = left[1].run(left[0].run(stereo[2 * i]));
         const double r = right[1].run(right[0].run(stereo[2 * i + 1]));
-        acc += l * l + r * r;
+        acc += leftWeight * l * l + rightWeight * r * r;
         if ((i + 1) % step == 0) {
             steps.push_back(acc / static_cast<double>(step));
             acc = 0;
         }
     }
+    return steps;
+}
+
+double integratedLoudness(const std::vector<float>& stereo, int sampleRate) {
+    const std::vector<double> steps = loudnessSteps(stereo, sampleRate);
     // Gating blocks of 400 ms overlapping by 75 %.
     std::vector<double> blocks;
     for (size_t i = 0; i + 4 <= steps.size(); ++i) blocks.push_back((steps[i] + steps[i + 1] + steps[i + 2] + steps[i + 3]) / 4);

@@ -10,6 +10,20 @@ namespace albumcheck {
 
 constexpr int rate = 44100;
 
+// Direct-form biquad, coefficients normalised by a0.
+struct Biquad {
+    double b0, b1, b2, a1, a2;
+    double z1 = 0, z2 = 0;
+    double run(double x) {
+        const double y = b0 * x + z1;
+        z1 = b1 * x - a1 * y + z2;
+        z2 = b2 * x - a2 * y;
+        return y;
+    }
+    static Biquad lowpass(double hz, double q, int sampleRate);
+    static Biquad highpass(double hz, double q, int sampleRate);
+};
+
 struct Rendering {
     std::vector<float> stereo;          // interleaved L, R
     double engineSeconds = 0;           // the engine's own answer for the length
@@ -20,8 +34,14 @@ struct Rendering {
     size_t frames() const { return stereo.size() / 2; }
 };
 
-// Throws std::runtime_error when the engine refuses the bytes.
-Rendering render(const std::vector<std::uint8_t>& module);
+// Throws std::runtime_error when the engine refuses the bytes. The instruments listed (0-based)
+// are muted.
+Rendering render(const std::vector<std::uint8_t>& module, const std::vector<int>& mutedInstruments = {});
+
+// Mean square of the K-weighted signal per 100 ms step, the channels summed with the weights
+// given.
+std::vector<double> loudnessSteps(const std::vector<float>& stereo, int sampleRate, double leftWeight = 1,
+                                  double rightWeight = 1);
 
 // Integrated loudness in LUFS of interleaved stereo at `rate`; -70 or below reads as -inf.
 double integratedLoudness(const std::vector<float>& stereo, int sampleRate);

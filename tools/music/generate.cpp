@@ -18,7 +18,7 @@ constexpr double peakCeilingDb = -1.4;
 }  // namespace
 
 std::vector<std::uint8_t> generate(const Track& track, std::ostream* log) {
-    it::Module module = track.compose();
+    it::Module module = track.compose().module;
     module.mixVolume = referenceMix;
     // Samples are 16-bit while the file allows; past that the largest ones drop to 8 bits.
     while (it::writeModule(module).size() > largestFile) {

@@ -84,6 +84,9 @@ struct Instrument {
     int globalVolume = 128;     // 0..128
     int defaultPan = -1;        // 0..64, -1 none
     int randomVolume = 0;       // percent
+    int randomPan = 0;          // 0..64: each note's pan varies by up to this much
+    int pitchPanSeparation = 0; // -32..32: notes above pitchPanCentre pan right when positive
+    int pitchPanCentre = 60;    // note 0..119
     int filterCutoff = -1;      // 0..127, -1 off
     int filterResonance = -1;   // 0..127, -1 off
     std::array<KeyMapEntry, 120> keyboard{};
@@ -100,6 +103,8 @@ struct Module {
     int initialTempo = 125;
     int globalVolume = 128;      // 0..128
     int mixVolume = 48;          // 0..128
+    int rowsPerBeat = 4;         // the row highlights, which readers take as the metre
+    int rowsPerBar = 16;
     int channels = 0;            // channels in use; the rest are written disabled
     std::array<int, maxChannels> channelPan{};  // 0..64 for the channels in use
     std::vector<int> orders;     // pattern indices, without the terminating 0xFF

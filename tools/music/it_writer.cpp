@@ -163,13 +163,18 @@ InstrumentRecord instrumentRecord(const Instrument& ins, int sampleCount) {
     require(ins.globalVolume >= 0 && ins.globalVolume <= 128, what + ": global volume out of range");
     require(ins.defaultPan >= -1 && ins.defaultPan <= 64, what + ": default pan out of range");
     require(ins.randomVolume >= 0 && ins.randomVolume <= 100, what + ": random volume out of range");
+    require(ins.randomPan >= 0 && ins.randomPan <= 64, what + ": random pan out of range");
+    require(ins.pitchPanSeparation >= -32 && ins.pitchPanSeparation <= 32, what + ": pitch-pan separation out of range");
+    require(ins.pitchPanCentre >= 0 && ins.pitchPanCentre < 120, what + ": pitch-pan centre out of range");
     require(ins.filterCutoff >= -1 && ins.filterCutoff <= 127, what + ": filter cutoff out of range");
     require(ins.filterResonance >= -1 && ins.filterResonance <= 127, what + ": filter resonance out of range");
     r.newNoteAction = static_cast<std::uint8_t>(ins.newNoteAction);
     r.duplicateCheck = static_cast<std::uint8_t>(ins.duplicateCheck);
     r.duplicateAction = static_cast<std::uint8_t>(ins.duplicateAction);
     r.fadeOut.set(static_cast<unsigned>(ins.fadeOut));
-    r.pitchPanCentre = 60;
+    r.pitchPanSeparation = static_cast<std::int8_t>(ins.pitchPanSeparation);
+    r.pitchPanCentre = static_cast<std::uint8_t>(ins.pitchPanCentre);
+    r.randomPan = static_cast<std::uint8_t>(ins.randomPan);
     r.globalVolume = static_cast<std::uint8_t>(ins.globalVolume);
     r.defaultPan = ins.defaultPan < 0 ? 0x80 : static_cast<std::uint8_t>(ins.defaultPan);
     r.randomVolume = static_cast<std::uint8_t>(ins.randomVolume);
@@ -341,8 +346,10 @@ std::vector<std::uint8_t> writeModule(const Module& module) {
     auto header = zeroed<FileHeader>();
     std::memcpy(header.magic, "IMPM", 4);
     copyName(header.songName, sizeof header.songName, module.songName, "song");
-    header.highlightMinor = 4;
-    header.highlightMajor = 16;
+    require(module.rowsPerBeat >= 1 && module.rowsPerBar >= module.rowsPerBeat && module.rowsPerBar <= 255,
+            "module: row highlights out of range");
+    header.highlightMinor = static_cast<std::uint8_t>(module.rowsPerBeat);
+    header.highlightMajor = static_cast<std::uint8_t>(module.rowsPerBar);
     header.orderCount.set(static_cast<unsigned>(orderCount));
     header.instrumentCount.set(static_cast<unsigned>(instrumentCount));
     header.sampleCount.set(static_cast<unsigned>(sampleCount));

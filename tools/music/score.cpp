@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 #include <sstream>
 #include <stdexcept>
@@ -69,6 +70,25 @@ std::vector<int> chordNotes(const Chord& chord, int lowest) {
 }
 
 int placeAbove(int pc, int lowest) { return lowest + mod12(pc - lowest); }
+
+// The tonic named by the "Key: " line of a song's text ("Key: E flat major, ...").
+int tonicOf(const std::string& about) {
+    const auto at = about.find("Key: ");
+    if (at == std::string::npos) fail("score: the song's text has no 'Key: ' line");
+    std::string_view rest = std::string_view(about).substr(at + 5);
+    int pc = pitchClass(rest);
+    if (rest.starts_with(" flat")) --pc;
+    if (rest.starts_with(" sharp")) ++pc;
+    return mod12(pc);
+}
+
+// A chord as a step from the tonic and the kind of its triad: "9m" is the minor chord on the
+// sixth degree of a major key.
+std::string degree(const Chord& c, int tonic) {
+    auto has = [&](int t) { return std::find(c.tones.begin(), c.tones.end(), t) != c.tones.end(); };
+    const char* kind = has(4) ? "" : has(3) ? (has(6) ? "o" : "m") : "s";
+    return std::to_string(mod12(c.root - tonic)) + kind;
+}
 
 }  // namespace
 
@@ -137,7 +157,24 @@ const Chord& Progression::after(int row) const {
 }
 
 Song::Song(std::string title, std::string about, int tempo, int beatsPerBar)
-    : title_(std::move(title)), about_(std::move(about)), tempo_(tempo), rowsPerBar_(4 * beatsPerBar) {}
+    : title_(std::move(title)), about_(std::move(about)), tempo_(tempo), tonic_(tonicOf(about_)),
+      rowsPerBar_(4 * beatsPerBar) {
+    material_.tonic = tonic_;
+}
+
+void Song::remember(const Progression& progression, int rows) {
+    std::vector<std::string> placed;
+    for (int r = 0; r < rows; ++r) {
+        const int local = r % progression.rows;
+        for (const auto& c : progression.chords)
+            if (c.row == local) placed.push_back(degree(c.chord, tonic_));
+    }
+    for (size_t i = 0; i + 8 <= placed.size(); ++i) {
+        std::string window;
+        for (size_t j = i; j < i + 8; ++j) window += (j > i ? " " : "") + placed[j];
+        material_.progressions.push_back(window);
+    }
+}
 
 it::Envelope Song::adsr(const Shape& s) const {
     const double perSecond = tempo_ / 2.5;
@@ -169,12 +206,28 @@ it::Envelope Song::decay(double seconds, double length) const {
     return e;
 }
 
-it::Envelope Song::sweep(int from, int to, double seconds) const {
+it::Envelope Song::ramp(int from, int to, double seconds, bool filter) const {
     it::Envelope e;
     e.enabled = true;
-    e.filter = true;
+    e.filter = filter;
     const int ticks = std::max(1, static_cast<int>(std::lround(seconds * tempo_ / 2.5)));
     e.nodes = {{from, 0}, {to, ticks}};
+    return e;
+}
+
+it::Envelope Song::sweep(int from, int to, double seconds) const { return ramp(from, to, seconds, true); }
+
+it::Envelope Song::bend(int from, int to, double seconds) const { return ramp(from, to, seconds, false); }
+
+it::Envelope Song::sway(int depth, double seconds) const {
+    if (depth < 0 || depth > 32) fail("score: pan sway depth out of range");
+    const int quarter = std::max(1, static_cast<int>(std::lround(seconds * tempo_ / 2.5 / 4)));
+    it::Envelope e;
+    e.enabled = true;
+    e.loop = true;
+    e.loopBegin = 0;
+    e.loopEnd = 4;
+    e.nodes = {{0, 0}, {depth, quarter}, {0, 2 * quarter}, {-depth, 3 * quarter}, {0, 4 * quarter}};
     return e;
 }
 
@@ -184,10 +237,13 @@ int Song::instrument(InstrumentSpec spec) {
     ins.newNoteAction = spec.newNoteAction;
     ins.fadeOut = spec.fadeOut;
     ins.volume = spec.volume;
-    ins.pitch = spec.filterEnvelope;
+    ins.panning = spec.panning;
+    ins.pitch = spec.pitch;
     ins.filterCutoff = spec.filterCutoff;
     ins.filterResonance = spec.filterResonance;
     ins.randomVolume = spec.randomVolume;
+    ins.randomPan = spec.randomPan;
+    ins.pitchPanSeparation = spec.pitchPanSeparation;
     ins.globalVolume = spec.globalVolume;
     if (spec.sharesSamplesOf > 0) {
         if (spec.sharesSamplesOf > static_cast<int>(instruments_.size())) fail("score: shares the samples of a missing instrument");
@@ -202,6 +258,7 @@ int Song::instrument(InstrumentSpec spec) {
         s.vibratoSpeed = spec.vibratoSpeed;
         s.vibratoDepth = spec.vibratoDepth;
         s.vibratoRate = spec.vibratoRate;
+        s.vibratoType = spec.vibratoType;
         samples_.push_back(std::move(s));
     }
     for (int n = 0; n < 120; ++n)
@@ -253,6 +310,19 @@ void Song::command(int channel, int row, char letter, int param) {
 void Song::melody(int channel, int row, std::string_view text, const Voice& voice) {
     int length = 4;
     int last = -1;   // last pitch, before transposition
+    // Notes of the bar being read, as (row in the bar, pitch), for the song's material.
+    int motifBar = -1;
+    std::vector<std::pair<int, int>> motif;
+    auto closeMotif = [&] {
+        if (motif.size() >= 3) {
+            std::string m;
+            for (size_t i = 0; i < motif.size(); ++i)
+                m += std::to_string(motif[i].first) + ":" +
+                     std::to_string(i == 0 ? mod12(motif[0].second - tonic_) : motif[i].second - motif[i - 1].second) + " ";
+            material_.motifs.push_back(m);
+        }
+        motif.clear();
+    };
     for (auto token : words(text)) {
         const std::string where = "melody token '" + std::string(token) + "'";
         std::string_view t = token;
@@ -302,6 +372,11 @@ void Song::melody(int channel, int row, std::string_view text, const Voice& voic
             } else {
                 note(channel, row, pitch, voice, volume);
             }
+            if (row / rowsPerBar_ != motifBar) {
+                closeMotif();
+                motifBar = row / rowsPerBar_;
+            }
+            motif.push_back({row % rowsPerBar_, pitch});
             if (voice.vibrato > 0 && rows >= voice.vibratoMinRows)
                 for (int r = std::max(voice.vibratoDelay, glide ? voice.glideRows : 0); r < rows; ++r)
                     command(channel, row + r, 'H', voice.vibrato);
@@ -309,6 +384,7 @@ void Song::melody(int channel, int row, std::string_view text, const Voice& voic
         }
         row += rows;
     }
+    closeMotif();
 }
 
 template <typename Step>
@@ -326,6 +402,7 @@ void Song::steps(int channel, int row, int rows, std::string_view pattern, Step 
 
 void Song::bass(int channel, int row, int rows, const Progression& chords, std::string_view pattern,
                 const Voice& voice, int lowestRoot) {
+    remember(chords, rows);
     int lastNote = -1;
     steps(channel, row, rows, pattern, [&](int r, char p) {
         const Chord& chord = chords.at(r);
@@ -358,6 +435,7 @@ void Song::bass(int channel, int row, int rows, const Progression& chords, std::
 
 void Song::arpeggio(int channel, int row, int rows, const Progression& chords, std::string_view pattern,
                     const Voice& voice, int lowestNote) {
+    remember(chords, rows);
     steps(channel, row, rows, pattern, [&](int r, char p) {
         if (p < '0' || p > '9') fail(std::string("score: unknown arpeggio symbol '") + p + "'");
         const auto notes = chordNotes(chords.at(r), lowestNote);
@@ -367,6 +445,7 @@ void Song::arpeggio(int channel, int row, int rows, const Progression& chords, s
 
 void Song::chords(const std::vector<int>& channels, int row, int rows, const Progression& progression,
                   const Voice& voice, int lowestNote, std::string_view rhythm) {
+    remember(progression, rows);
     const size_t voices = channels.size();
     std::vector<int> previous;
     for (int r = 0; r < rows; ++r) {
@@ -433,16 +512,28 @@ void Song::echo(int from, int to, int row, int rows, int delay, double scale) {
     if (sounding) release(to, row + rows + delay);
 }
 
-void Song::swing(int channel, int row, int rows, int ticks) {
+void Song::swing(int row, int rows, int ticks, int step) {
     if (ticks <= 0 || ticks >= speed) fail("score: swing must be 1 to 5 ticks");
-    for (int r = row; r < row + rows; ++r) {
-        if (r % 2 == 0) continue;
-        auto& c = cell(channel, r);
-        if (c.note >= 0 && c.command == 0) {
+    if (step != 1 && step != 2) fail("score: swing is on sixteenths or eighths");
+    for (size_t ch = 0; ch < grid_.size(); ++ch)
+        for (int r = row; r < row + rows; ++r) {
+            if (r % (2 * step) != step) continue;
+            auto& c = cell(static_cast<int>(ch), r);
+            if (c.note < 0) continue;
+            const bool delayed = c.command == 'S' - 64 && (c.param & 0xF0) == 0xD0;
+            // A glide moves to the volume column, whose speeds are coarser: the next one up.
+            if (c.volume < 0 && c.command == 'G' - 64) {
+                static constexpr int speeds[] = {1, 4, 8, 16, 32, 64, 96, 128, 255};
+                int i = 0;
+                while (i < 8 && speeds[i] < c.param) ++i;
+                c.volume = 194 + i;
+                c.command = c.param = 0;
+            }
+            if (c.command != 0 && !delayed)
+                fail("score: a swung note at row " + std::to_string(r) + " already carries a command");
             c.command = 'S' - 64;
             c.param = 0xD0 | ticks;
         }
-    }
 }
 
 void Song::dynamics(int channel, int row, int rows, double fromScale, double toScale) {
@@ -458,6 +549,27 @@ void Song::dynamics(const std::vector<int>& channels, int row, int rows, double 
     for (int ch : channels) dynamics(ch, row, rows, fromScale, toScale);
 }
 
+std::vector<std::string> shared(const Material& a, const Material& b) {
+    std::vector<std::string> out;
+    auto common = [&](const std::vector<std::string>& x, const std::vector<std::string>& y, const std::string& what) {
+        std::vector<std::string> both;
+        std::set_intersection(x.begin(), x.end(), y.begin(), y.end(), std::back_inserter(both));
+        for (const auto& item : both) out.push_back(what + " " + item);
+    };
+    common(a.progressions, b.progressions, "progression");
+    common(a.motifs, b.motifs, "motif");
+    return out;
+}
+
+Composition Song::finish(int rows, int mixVolume) const {
+    Composition c{build(rows, mixVolume), material_};
+    for (auto* list : {&c.material.progressions, &c.material.motifs}) {
+        std::sort(list->begin(), list->end());
+        list->erase(std::unique(list->begin(), list->end()), list->end());
+    }
+    return c;
+}
+
 it::Module Song::build(int rows, int mixVolume) const {
     it::Module m;
     m.songName = title_;
@@ -465,6 +577,7 @@ it::Module Song::build(int rows, int mixVolume) const {
     m.initialSpeed = speed;
     m.initialTempo = tempo_;
     m.mixVolume = mixVolume;
+    m.rowsPerBar = rowsPerBar_;
     m.channels = static_cast<int>(grid_.size());
     for (size_t ch = 0; ch < pans_.size(); ++ch) m.channelPan[ch] = pans_[ch];
     m.instruments = instruments_;

@@ -86,11 +86,31 @@ struct InstrumentSpec {
     int newNoteAction = 0;      // 0 cut, 2 note off (the old note releases under the new one)
     int fadeOut = 12;
     it::Envelope volume;        // empty: no envelope
-    it::Envelope filterEnvelope;
-    int filterCutoff = -1;
+    it::Envelope panning;       // offsets -32..32 from the channel's pan
+    it::Envelope pitch;         // half-semitone offsets -32..32; or the filter envelope when its
+                                // `filter` flag is set (an instrument has one or the other)
+    int filterCutoff = -1;      // 0..127, -1 off
     int filterResonance = -1;
-    int vibratoSpeed = 0, vibratoDepth = 0, vibratoRate = 0;
+    int vibratoSpeed = 0, vibratoDepth = 0, vibratoRate = 0, vibratoType = 0;  // auto-vibrato
     int randomVolume = 0;
+    int randomPan = 0;          // 0..64
+    int pitchPanSeparation = 0; // -32..32: higher notes pan right when positive
+};
+
+// What a score is made of, for comparing songs: every stretch of eight chords it plays and
+// every bar of its melodies, both relative to the song's key.
+struct Material {
+    int tonic = 0;                          // pitch class of the key, from the "Key: " line
+    std::vector<std::string> progressions;  // eight chords each: "root+quality" steps from the tonic
+    std::vector<std::string> motifs;        // one bar of three or more notes: "onset:step" pairs
+};
+
+// What two songs share: each common eight-chord progression and one-bar motif, described.
+std::vector<std::string> shared(const Material& a, const Material& b);
+
+struct Composition {
+    it::Module module;
+    Material material;
 };
 
 class Song {
@@ -106,6 +126,10 @@ public:
     it::Envelope decay(double seconds, double length) const;
     // A filter envelope: cutoff offset (-32..32) from `from` to `to` over `seconds`.
     it::Envelope sweep(int from, int to, double seconds) const;
+    // A pitch envelope: `from` to `to` half-semitones over `seconds`.
+    it::Envelope bend(int from, int to, double seconds) const;
+    // A looping pan envelope swaying `depth` (0..32) to either side once every `seconds`.
+    it::Envelope sway(int depth, double seconds) const;
 
     int instrument(InstrumentSpec spec);   // its number, 1-based
     int channel(int pan);                  // its index; pan 0..64
@@ -124,8 +148,11 @@ public:
     // Copies a channel's notes onto another, `delay` rows later at `scale` of their volume; a
     // note still sounding at the end of the range is released there on the copy.
     void echo(int from, int to, int row, int rows, int delay, double scale);
-    // Delays the notes on off-beat sixteenths by `ticks` (swing).
-    void swing(int channel, int row, int rows, int ticks);
+    // Delays every note on the off-beats of the range by `ticks` (swing), on every channel, so
+    // a swung row has no note left on the grid: the off-beat sixteenths when `step` is 1, the
+    // off-beat eighths when it is 2. A glide on such a note moves to the volume column; any
+    // other command there throws.
+    void swing(int row, int rows, int ticks, int step = 1);
     // Ramps the volume of the notes in the range from `fromScale` to `toScale` of their level.
     void dynamics(int channel, int row, int rows, double fromScale, double toScale);
     void dynamics(const std::vector<int>& channels, int row, int rows, double fromScale, double toScale);
@@ -135,6 +162,8 @@ public:
 
     // The finished module; the song ends after `rows` rows.
     it::Module build(int rows, int mixVolume) const;
+    // The module and the material it is made of.
+    Composition finish(int rows, int mixVolume) const;
 
 private:
     it::Cell& cell(int channel, int row);
@@ -144,13 +173,18 @@ private:
     void steps(int channel, int row, int rows, std::string_view pattern, Step step);
     void writeVolume(it::Cell& c, int volume) const;
 
+    void remember(const Progression& chords, int rows);
+    it::Envelope ramp(int from, int to, double seconds, bool filter) const;
+
     std::string title_, about_;
     int tempo_;
+    int tonic_;
     int rowsPerBar_;
     std::vector<it::Instrument> instruments_;
     std::vector<it::Sample> samples_;
     std::vector<int> pans_;
     std::vector<std::vector<it::Cell>> grid_;   // [channel][row]
+    Material material_;
 };
 
 }  // namespace score

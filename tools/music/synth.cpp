@@ -94,15 +94,20 @@ it::Sample loopedSample(const std::string& name, const std::vector<double>& data
     return s;
 }
 
-// One cycle of N frames holding harmonics 1..H of the wave.
-std::vector<double> cycle(Wave wave, int frames, int harmonics, double brightness) {
-    std::vector<double> x(static_cast<size_t>(frames), 0.0);
+// `cycles` cycles of `frames` frames each holding harmonics 1..H of the wave; each harmonic's
+// level moves from its `brightness` roll-off to its `morphBrightness` one and back over the
+// cycles (raised cosine), so the end meets the start.
+std::vector<double> cycles(Wave wave, int frames, int cycles, int harmonics, double brightness, double morphBrightness) {
+    const size_t total = static_cast<size_t>(frames) * static_cast<size_t>(cycles);
+    std::vector<double> x(total, 0.0);
     for (int k = 1; k <= harmonics; ++k) {
-        const auto c = harmonic(wave, k) * rolloff(brightness, k);
+        const auto c = harmonic(wave, k);
         if (std::abs(c) == 0) continue;
-        for (int n = 0; n < frames; ++n) {
-            const double ph = 2 * pi * k * n / frames;
-            x[static_cast<size_t>(n)] += c.real() * std::cos(ph) + c.imag() * std::sin(ph);
+        const double from = rolloff(brightness, k), to = rolloff(morphBrightness, k);
+        for (size_t n = 0; n < total; ++n) {
+            const double w = cycles > 1 ? 0.5 - 0.5 * std::cos(2 * pi * static_cast<double>(n) / static_cast<double>(total)) : 0.0;
+            const double ph = 2 * pi * k * static_cast<double>(n) / frames;
+            x[n] += (from + (to - from) * w) * (c.real() * std::cos(ph) + c.imag() * std::sin(ph));
         }
     }
     return x;
@@ -234,12 +239,13 @@ SampleSet single(it::Sample sample) {
 }
 
 SampleSet tone(const std::string& name, const ToneSpec& spec) {
+    if (spec.morphCycles < 1) throw std::invalid_argument("synth: a tone needs at least one cycle");
     SampleSet set;
     const auto list = bands(spec.lowNote, spec.highNote, spec.maxHarmonics);
     for (size_t i = 0; i < list.size(); ++i) {
         const Band& b = list[i];
         const int frames = nextPowerOfTwo(std::max(32, 4 * b.harmonics));
-        auto x = cycle(spec.wave, frames, b.harmonics, spec.brightness);
+        auto x = cycles(spec.wave, frames, spec.morphCycles, b.harmonics, spec.brightness, spec.morphBrightness);
         set.samples.push_back(loopedSample(name + " " + std::to_string(i + 1), x, 0, frames * middleC));
         mapBand(set, b, static_cast<int>(i), i == 0, i + 1 == list.size());
     }

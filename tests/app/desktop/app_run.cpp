@@ -10,7 +10,8 @@
 #include <fstream>
 #include <sstream>
 
-AppRun::AppRun(DesktopSession* session, const std::string& executable, const Options& options) : desktop(session) {
+AppRun::AppRun(DesktopSession* session, const std::string& executable, const Options& options)
+    : desktop(session), mainWindowTitle(options.mainWindowTitle) {
     std::string pattern = (std::filesystem::temp_directory_path() / "orvanta-e2e-XXXXXX").string();
     if (mkdtemp(pattern.data())) folder = pattern;
 
@@ -18,7 +19,9 @@ AppRun::AppRun(DesktopSession* session, const std::string& executable, const Opt
     child.setEnv = options.setEnv;
     child.unsetEnv = options.unsetEnv;
     // The program is never to land on the desktop of whoever runs the tests.
-    child.unsetEnv.insert(child.unsetEnv.end(), {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
+    // Nor on the session bus of whoever runs them: a test that wants one passes its own.
+    child.unsetEnv.insert(child.unsetEnv.end(),
+                          {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"});
     if (desktop) child.setEnv.push_back(desktop->displayVariable());
     if (options.captureAudio) {
         child.setEnv.push_back("SDL_AUDIODRIVER=disk");
@@ -27,7 +30,9 @@ AppRun::AppRun(DesktopSession* session, const std::string& executable, const Opt
     child.stderrPath = folder + "/stderr.txt";
     child.stdoutPath = folder + "/stdout.txt";
     child.limit = std::chrono::seconds(180);
-    process = ChildProcess({executable}, child);
+    std::vector<std::string> argv = options.launcher;
+    argv.push_back(executable);
+    process = ChildProcess(argv, child);
 }
 
 AppRun::~AppRun() {
@@ -57,7 +62,7 @@ std::optional<TopWindow> AppRun::waitForMainWindow(std::chrono::milliseconds lim
     if (!desktop) return std::nullopt;
     auto found = desktop->waitFor(
         [&]() -> std::optional<TopWindow> {
-            auto w = desktop->windowWithClass("orvanta");
+            auto w = findMainWindow();
             if (w && w->viewable) return w;
             return std::nullopt;
         },
@@ -67,8 +72,12 @@ std::optional<TopWindow> AppRun::waitForMainWindow(std::chrono::milliseconds lim
 }
 
 ScreenImage AppRun::grabWindow() {
-    if (auto w = desktop->windowWithClass("orvanta")) window = *w;
+    if (auto w = findMainWindow()) window = *w;
     return desktop->grab(window.x, window.y, 400, 400);
+}
+
+std::optional<TopWindow> AppRun::findMainWindow() {
+    return mainWindowTitle.empty() ? desktop->windowWithClass("orvanta") : desktop->windowWithTitle(mainWindowTitle);
 }
 
 // One xdotool run sends its steps in order. "mousemove --sync" is not used: it waits for the

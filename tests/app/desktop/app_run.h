@@ -16,6 +16,10 @@ public:
         std::vector<std::string> unsetEnv;
         // Plays into the capture file; false leaves the audio driver to setEnv.
         bool captureAudio = true;
+        // The command that runs the executable (e.g. {"wine"}); empty runs it itself.
+        std::vector<std::string> launcher;
+        // The main window's title; empty finds the main window by its class "orvanta".
+        std::string mainWindowTitle;
     };
 
     // `desktop` may be null: the program then starts without any display.
@@ -34,7 +38,8 @@ public:
     // The process id of the program itself (not of the `timeout` around it); 0 if unknown.
     int programPid() const { return process.programId(); }
 
-    // The main window once it is shown (class "orvanta", viewable) within `limit`.
+    // The main window once it is shown (class "orvanta" or the title asked for, viewable) within
+    // `limit`.
     std::optional<TopWindow> waitForMainWindow(std::chrono::milliseconds limit);
     // The 400 × 400 client area as it is on the screen now.
     ScreenImage grabWindow();
@@ -48,7 +53,10 @@ public:
     TopWindow window;
 
 private:
+    std::optional<TopWindow> findMainWindow();
+
     DesktopSession* desktop;
+    std::string mainWindowTitle;
     std::string folder;
 };
 

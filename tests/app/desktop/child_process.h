@@ -53,3 +53,7 @@ private:
 // Runs a short command to its end; its exit code, or nothing when it overran `limit`.
 std::optional<int> runCommand(const std::vector<std::string>& argv, const ChildProcess::Options& options,
                               std::chrono::milliseconds limit = std::chrono::seconds(20));
+
+// The first line a child writes to the pipe `fd`, without its newline; empty when the pipe ends
+// or `limit` passes first.
+std::string readFirstLine(int fd, std::chrono::milliseconds limit);

@@ -4,7 +4,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <functional>
@@ -17,22 +16,6 @@ namespace {
 // Xlib reports protocol errors through a process-wide handler; a window that vanishes while it
 // is inspected is normal here, not a reason to exit.
 int ignoreXError(Display*, XErrorEvent*) { return 0; }
-
-std::string readDisplayNumber(int fd, std::chrono::milliseconds limit) {
-    std::string text;
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (text.find('\n') == std::string::npos) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) return {};
-        pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, static_cast<int>(left.count())) <= 0) return {};
-        char buffer[32];
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n <= 0) return {};
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-    return text.substr(0, text.find('\n'));
-}
 
 std::optional<std::vector<unsigned char>> property(Display* d, Window w, Atom name, Atom type) {
     Atom actualType = None;
@@ -73,7 +56,7 @@ DesktopSession::DesktopSession() {
                            "-noreset"},
                           serverOptions);
     close(fds[1]);
-    const std::string number = readDisplayNumber(fds[0], std::chrono::seconds(20));
+    const std::string number = readFirstLine(fds[0], std::chrono::seconds(20));
     close(fds[0]);
     if (number.empty()) {
         failureText = "Xvfb did not report a display";

@@ -33,7 +33,12 @@ score::Kit addKit(score::Song& song, const KitSounds& k) {
     kit['S'] = {snare, 60, 60};
     kit['g'] = {snare, 60, 16};
     if (k.clap) kit['c'] = {oneShot("Clap", synth::clap("clap", k.clapSpec)), 60, 48};
-    const int tom = oneShot("Tom", synth::tom("tom", k.tom));
+    score::InstrumentSpec tomSpec;
+    tomSpec.name = "Tom";
+    tomSpec.sound = synth::single(synth::tom("tom", k.tom));
+    tomSpec.sampleVolume = k.level;
+    tomSpec.pitch = song.bend(6, 0, 0.12);
+    const int tom = song.instrument(std::move(tomSpec));
     kit['t'] = {tom, 67, 48};
     kit['m'] = {tom, 62, 50};
     kit['f'] = {tom, 56, 52};
@@ -45,6 +50,7 @@ score::Kit addKit(score::Song& song, const KitSounds& k) {
     hat.sampleVolume = k.cymbalLevel;
     hat.volume = song.decay(0.025, 0.09);
     hat.newNoteAction = 0;
+    hat.panning = song.sway(20, 1.5);
     const int closed = song.instrument(hat);
     kit['h'] = {closed, 60, 30};
     kit['H'] = {closed, 60, 42};
@@ -64,7 +70,7 @@ score::Kit addKit(score::Song& song, const KitSounds& k) {
 }
 
 int addVoice(score::Song& song, const std::string& name, synth::SampleSet sound, const score::Shape& shape,
-             int level, bool overlap) {
+             int level, bool overlap, const Colour& colour) {
     score::InstrumentSpec spec;
     spec.name = name;
     spec.sound = std::move(sound);
@@ -72,6 +78,13 @@ int addVoice(score::Song& song, const std::string& name, synth::SampleSet sound,
     spec.volume = song.adsr(shape);
     spec.newNoteAction = overlap ? 2 : 0;
     spec.fadeOut = 24;
+    spec.filterCutoff = colour.cutoff;
+    spec.filterResonance = colour.cutoff >= 0 ? colour.resonance : -1;
+    if (colour.sweepSeconds > 0) spec.pitch = song.sweep(colour.sweepFrom, colour.sweepTo, colour.sweepSeconds);
+    if (colour.sway > 0) spec.panning = song.sway(colour.sway, colour.swaySeconds);
+    spec.vibratoDepth = colour.vibratoDepth;
+    spec.vibratoSpeed = colour.vibratoDepth > 0 ? colour.vibratoSpeed : 0;
+    spec.vibratoRate = colour.vibratoDepth > 0 ? colour.vibratoRate : 0;
     return song.instrument(std::move(spec));
 }
 

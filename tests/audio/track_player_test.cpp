@@ -1,6 +1,6 @@
 #include "audio/track_player.h"
 
-#include "message_log.h"
+#include "support/message_log.h"
 #include "support/recording_engine.h"
 
 #include <gtest/gtest.h>

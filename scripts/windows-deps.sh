@@ -1,0 +1,147 @@
+#!/usr/bin/env bash
+# Builds the libraries the Windows executable links (zlib, libpng, libopenmpt, SDL2) as static
+# mingw-w64 libraries from Debian's own source packages, into a prefix outside the work tree:
+#
+#   scripts/windows-deps.sh [i686|x86_64]      # prints the prefix as its last line
+#
+# The prefix is ${XDG_CACHE_HOME:-~/.cache}/orvanta/windows-<arch>/prefix. A library is rebuilt
+# only when Debian's source version of it, or its recipe here, changes (and libpng with zlib). The
+# sources come from `apt-get source`; a machine without deb-src entries gets one for bookworm.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+arch=${1:-i686}
+case "$arch" in i686|x86_64) ;; *) echo "windows-deps: arch must be i686 or x86_64, not '$arch'" >&2; exit 2 ;; esac
+triple=$arch-w64-mingw32
+cache=${XDG_CACHE_HOME:-$HOME/.cache}/orvanta/windows-$arch
+prefix=$cache/prefix
+jobs=${ORVANTA_JOBS:-2}
+# Sections let the final link drop whatever the program never reaches.
+cflags="-O2 -ffunction-sections -fdata-sections"
+
+mkdir -p "$cache/src" "$prefix"
+exec 9>"$cache/lock"
+flock 9
+
+sudo=()
+[[ $(id -u) -eq 0 ]] || sudo=(sudo)
+
+if ! apt-cache showsrc zlib 2>/dev/null | grep -q '^Package:'; then
+  echo "windows-deps: adding deb-src entries for bookworm" >&2
+  "${sudo[@]}" tee /etc/apt/sources.list.d/orvanta-deb-src.sources >/dev/null <<'SOURCES'
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm bookworm-updates
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SOURCES
+  "${sudo[@]}" apt-get update -qq
+fi
+
+# The newest source version apt knows of for a package.
+source_version() {
+  local best="" v
+  while read -r v; do
+    if [[ -z "$best" ]] || dpkg --compare-versions "$v" gt "$best"; then best=$v; fi
+  done < <(apt-cache showsrc --only-source "$1" | sed -n 's/^Version: //p')
+  [[ -n "$best" ]] || { echo "windows-deps: apt knows no source package '$1'" >&2; exit 1; }
+  echo "$best"
+}
+
+# Unpacks a fresh, patched tree of package $1 at version $2 into $3.
+unpack() {
+  local pkg=$1 ver=$2 dest=$3 dsc
+  dsc=$cache/src/${pkg}_${ver#*:}.dsc
+  if [[ ! -f "$dsc" ]]; then
+    (cd "$cache/src" && apt-get source -qq --download-only "$pkg=$ver")
+  fi
+  rm -rf "$dest"
+  mkdir -p "$(dirname "$dest")"
+  dpkg-source --no-check -x "$dsc" "$dest" >/dev/null
+}
+
+build_zlib() {
+  local src=$1 f
+  (cd "$src"
+    for f in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast inflate \
+      inftrees trees uncompr zutil; do
+      "$triple-gcc-posix" $cflags -c "$f.c" -o "$f.o"
+    done
+    "$triple-ar" rcs libz.a ./*.o
+    install -D -m644 libz.a "$prefix/lib/libz.a"
+    install -D -m644 -t "$prefix/include" zlib.h zconf.h)
+  local version
+  version=$(sed -n 's/^#define ZLIB_VERSION "\(.*\)"/\1/p' "$src/zlib.h")
+  mkdir -p "$prefix/lib/pkgconfig"
+  printf 'prefix=%s\nName: zlib\nDescription: zlib compression library\nVersion: %s\nLibs: -L${prefix}/lib -lz\nCflags: -I${prefix}/include\n' \
+    "$prefix" "$version" >"$prefix/lib/pkgconfig/zlib.pc"
+}
+
+build_libpng() {
+  (cd "$1"
+    ./configure -q --host="$triple" --prefix="$prefix" --disable-shared --enable-static \
+      CFLAGS="$cflags" CPPFLAGS="-I$prefix/include" LDFLAGS="-L$prefix/lib"
+    make -s -j"$jobs" install)
+}
+
+build_libopenmpt() {
+  # Impulse Tracker modules only: the loader table keeps the IT loader alone (it also reads
+  # its MPTM extension), so the final link drops every other format. No MP3/Vorbis/FLAC
+  # decoders, no players, no sound-device libraries.
+  local table=$1/soundlib/Sndfile.cpp
+  sed -i '/ModuleFormatLoaders\[\] =/,/^};/{/MPT_DECLARE_FORMAT(IT)/!{/MPT_DECLARE_FORMAT(/d}}' "$table"
+  [[ $(sed -n '/ModuleFormatLoaders\[\] =/,/^};/p' "$table" | grep -c 'MPT_DECLARE_FORMAT(') -eq 1 ]] ||
+    { echo "windows-deps: the loader table of $table is not as expected" >&2; exit 1; }
+  (cd "$1"
+    ./configure -q --host="$triple" --prefix="$prefix" --disable-shared --enable-static \
+      --disable-openmpt123 --disable-examples --disable-tests --disable-doxygen-doc \
+      --without-zlib --without-mpg123 --without-ogg --without-vorbis --without-vorbisfile \
+      --without-portaudio --without-portaudiocpp --without-sndfile --without-flac \
+      --without-pulseaudio --without-sdl2 \
+      CFLAGS="$cflags" CXXFLAGS="$cflags" CC="$triple-gcc-posix" CXX="$triple-g++-posix"
+    # Nor are the other loaders compiled, except those holding sample decoders and command
+    # conversions that the IT loader shares.
+    sed -i -E '/^\tsoundlib\/libopenmpt_la-[Ll]oad_[A-Za-z0-9_]+\.lo \\$/{/Load_(it|s3m|ams|dmf|mod)\.lo/!d}' Makefile
+    make -s -j"$jobs" install)
+}
+
+build_libsdl2() {
+  # Video, audio (WASAPI and DirectSound), events and timers; no input devices besides the
+  # keyboard and mouse, no 2D renderer, no GLES or Vulkan.
+  cmake -S "$1" -B "$1/build" -G Ninja -Wno-dev --toolchain "$root/cmake/mingw-w64.cmake" \
+    -DORVANTA_WINDOWS_ARCH="$arch" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+    -DCMAKE_C_FLAGS="$cflags" \
+    -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=ON \
+    -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF \
+    -DSDL_RENDER=OFF -DSDL_LOCALE=OFF -DSDL_MISC=OFF -DSDL_XINPUT=OFF -DSDL_RENDER_D3D=OFF \
+    -DSDL_OPENGLES=OFF -DSDL_VULKAN=OFF >/dev/null
+  cmake --build "$1/build" --parallel "$jobs" >/dev/null
+  cmake --install "$1/build" >/dev/null
+}
+
+# What a library's build depends on besides its source: its build function, the flags and,
+# for the CMake build, the toolchain file.
+recipe() {
+  { declare -f "build_$1"; echo "$cflags"; if [[ $1 == libsdl2 ]]; then cat "$root/cmake/mingw-w64.cmake"; fi; } |
+    sha256sum | cut -c1-16
+}
+
+forced=0
+for pkg in zlib libpng1.6 libopenmpt libsdl2; do
+  ver=$(source_version "$pkg")
+  stamp=$prefix/.built-$pkg
+  want="$ver $(recipe "${pkg%1.6}")"
+  if [[ $forced -eq 0 && -f "$stamp" && "$(cat "$stamp")" == "$want" ]]; then
+    echo "windows-deps: $pkg $ver up to date" >&2
+    continue
+  fi
+  echo "windows-deps: building $pkg $ver for $triple" >&2
+  start=$SECONDS
+  rm -f "$stamp"
+  unpack "$pkg" "$ver" "$cache/build/$pkg"
+  "build_${pkg%1.6}" "$cache/build/$pkg"
+  echo "$want" >"$stamp"
+  echo "windows-deps: $pkg built in $((SECONDS - start)) s" >&2
+  [[ "$pkg" == zlib ]] && forced=1        # libpng links zlib
+  [[ "$pkg" == libpng1.6 ]] && forced=0
+done
+echo "$prefix"

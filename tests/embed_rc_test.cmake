@@ -1,0 +1,71 @@
+# The resource script generator (tools/embed/embed_rc.cmake) on lists written here: a good list
+# becomes one resource line an asset with the right type words, and every bad list fails with
+# its name and line and leaves no script behind.
+#
+#   cmake -DGENERATOR=<embed_rc.cmake> -DWORK=<scratch folder> -P embed_rc_test.cmake
+cmake_minimum_required(VERSION 3.25)
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}/assets")
+file(WRITE "${WORK}/assets/a.it" "IMPM")
+file(WRITE "${WORK}/assets/b.png" "png")
+file(WRITE "${WORK}/assets/c.ico" "ico")
+file(WRITE "${WORK}/assets/d.manifest" "<assembly/>")
+set(failures "")
+
+function(generate name text)
+  file(WRITE "${WORK}/${name}.list" "${text}")
+  file(REMOVE "${WORK}/${name}.rc")
+  execute_process(COMMAND ${CMAKE_COMMAND} -DLIST=${WORK}/${name}.list -DOUT=${WORK}/${name}.rc -P ${GENERATOR}
+    RESULT_VARIABLE code ERROR_VARIABLE err OUTPUT_QUIET)
+  set(code "${code}" PARENT_SCOPE)
+  # CMake wraps the message it prints; the words are what count.
+  string(REGEX REPLACE "[ \t\n]+" " " err "${err}")
+  set(err "${err}" PARENT_SCOPE)
+endfunction()
+
+generate(good "# comment\n\nIT 102 assets/a.it\nPNG 0111 assets/b.png\r\nICON 136 assets/c.ico\nMANIFEST 1 assets/d.manifest\n")
+if(NOT code EQUAL 0)
+  list(APPEND failures "good list failed: ${err}")
+else()
+  file(STRINGS "${WORK}/good.rc" lines)
+  set(expected
+    "LANGUAGE 0, 0"
+    "102 IT \"${WORK}/assets/a.it\""
+    "111 PNG \"${WORK}/assets/b.png\""
+    "136 ICON \"${WORK}/assets/c.ico\""
+    "1 24 \"${WORK}/assets/d.manifest\"")
+  foreach(line IN LISTS expected)
+    if(NOT line IN_LIST lines)
+      list(APPEND failures "good list: no line '${line}' in the script")
+    endif()
+  endforeach()
+endif()
+
+# name | list text | what the error must say
+set(bad_cases
+  "missing|IT 102 assets/a.it\\nPNG 5 assets/none.png\\n|bad-missing.list:2: asset file .*none.png is missing"
+  "twice|PNG 7 assets/b.png\\n\\nPNG 7 assets/b.png\\n|bad-twice.list:3: PNG 7 is listed twice"
+  "id|PNG 65536 assets/b.png\\n|bad-id.list:1: the id must be a whole number from 0 to 65535"
+  "shape|PNG assets/b.png\\n|bad-shape.list:1: expected \"TYPE ID PATH\""
+  "type|PNG-X 3 assets/b.png\\n|bad-type.list:1: expected \"TYPE ID PATH\"")
+foreach(case IN LISTS bad_cases)
+  string(REPLACE "|" ";" fields "${case}")
+  list(GET fields 0 name)
+  list(GET fields 1 text)
+  list(GET fields 2 message)
+  string(REPLACE "\\n" "\n" text "${text}")
+  generate(bad-${name} "${text}")
+  if(code EQUAL 0)
+    list(APPEND failures "${name}: the bad list was accepted")
+  elseif(NOT err MATCHES "${message}")
+    list(APPEND failures "${name}: expected '${message}', got: ${err}")
+  endif()
+  if(EXISTS "${WORK}/bad-${name}.rc" OR EXISTS "${WORK}/bad-${name}.rc.tmp")
+    list(APPEND failures "${name}: a script was left behind")
+  endif()
+endforeach()
+
+if(failures)
+  list(JOIN failures "\n" text)
+  message(FATAL_ERROR "${text}")
+endif()
