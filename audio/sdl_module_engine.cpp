@@ -14,8 +14,11 @@ constexpr std::uint64_t positionRate = 44100;
 constexpr std::uint64_t bytesPerFrame = 4;
 constexpr int lowestRate = 8000;
 constexpr int highestRate = 192000;
+// A lost device is retried after 1 s, then every 2 s: a sound server that comes back (restarted,
+// or given a new sink) is heard again within about 2 s, and a failed attempt costs no more than
+// a refused connection.
 constexpr std::chrono::milliseconds firstRetry{1000};
-constexpr std::chrono::milliseconds longestRetry{30000};
+constexpr std::chrono::milliseconds longestRetry{2000};
 // Far longer than any device takes to play out what it holds; a device that takes longer is
 // closed anyway.
 constexpr std::chrono::milliseconds longestDrain{1000};
@@ -36,6 +39,8 @@ bool SdlModuleEngine::init(int frequency) {
     }
     if (output) return true;
     output = startSilentClock(*mixer, clock);
+    // A sound server may start after the program: look for it on the lost device's schedule.
+    if (rateOk) scheduleRetry(firstRetry);
     return false;
 }
 
@@ -60,6 +65,7 @@ void SdlModuleEngine::free() {
 bool SdlModuleEngine::reopenOutput() {
     if (!mixer) return false;
     output.reset();
+    if (!audioSubsystem && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) audioSubsystem = true;
     if (audioSubsystem) output = openDeviceOutput(*mixer);
     if (output) {
         retrying = false;
@@ -74,17 +80,16 @@ void SdlModuleEngine::superviseOutput() {
     const auto now = clock.now();
     if (output->silent()) {
         if (!retrying || now < retryAt) return;
-        if (!reopenOutput()) {
-            retryDelay = std::min(retryDelay * 2, longestRetry);
-            retryAt = now + retryDelay;
-        }
+        if (!reopenOutput()) scheduleRetry(std::min(retryDelay * 2, longestRetry));
         return;
     }
-    if (output->lost() && !reopenOutput()) {
-        retrying = true;
-        retryDelay = firstRetry;
-        retryAt = now + retryDelay;
-    }
+    if (output->lost() && !reopenOutput()) scheduleRetry(firstRetry);
+}
+
+void SdlModuleEngine::scheduleRetry(std::chrono::milliseconds delay) {
+    retrying = true;
+    retryDelay = delay;
+    retryAt = clock.now() + delay;
 }
 
 bool SdlModuleEngine::silentOutput() const { return output && output->silent(); }

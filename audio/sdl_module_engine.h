@@ -7,9 +7,9 @@
 //
 // No device never means no playback. When the output fails to open, init() still returns false
 // so the caller can say so once, but the engine then runs on a silent clock: tracks load, play in
-// real time, end, seek and pause, and stop() succeeds. When the device goes away while playing,
-// superviseOutput() opens the default device again, or carries on silently and retries at
-// growing intervals (1 s, doubling up to 30 s).
+// real time, end, seek and pause, and stop() succeeds. superviseOutput() looks for a device again
+// after 1 s and then every 2 s, both when none could be opened at the start (a sound server that
+// starts after the program is picked up) and when the device goes away while playing.
 //
 // Positions below the byte interface are frames at the output rate; bytes are converted at the
 // interface only. Time (the silent clock's pace, the retry schedule, the heard position) is read
@@ -51,6 +51,7 @@ public:
     // opens; playback carries on where it stands. False when the engine is not initialised or
     // fell back to the silent clock.
     bool reopenOutput();
+    void scheduleRetry(std::chrono::milliseconds delay);
     // True while no device is open and the silent clock drives playback.
     bool silentOutput() const;
     // Frames the output has rendered since init(), at the output rate; 0 before init(). What a
@@ -65,7 +66,7 @@ private:
     std::unique_ptr<AudioOutput> output;  // renders into `mixer`; closed before it
     bool audioSubsystem = false;          // SDL's audio subsystem was initialised by init()
     const Clock& clock;
-    bool retrying = false;                // a lost device is being retried
+    bool retrying = false;                // a lost or missing device is being retried
     std::chrono::nanoseconds retryAt{};   // on `clock`
     std::chrono::milliseconds retryDelay{0};
 };

@@ -9,26 +9,8 @@ out=${1:-$root/docs/screenshot.png}
 "$root/scripts/deps.sh" build test
 "$root/scripts/build.sh" >/dev/null
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# Xvfb picks a free display number and writes it to the descriptor it is given.
-exec {numberFd}>"$work/display"
-timeout 120 Xvfb -displayfd "$numberFd" -screen 0 1024x768x24 -nolisten tcp -noreset 2>/dev/null &
-pids+=($!)
-exec {numberFd}>&-
-for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
-[[ -s $work/display ]] || { echo "screenshot: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=:$(head -n1 "$work/display")
-
-timeout 120 openbox --sm-disable >/dev/null 2>&1 &
-pids+=($!)
+source "$root/scripts/private-desktop.sh"
+startDesktop 120
 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null timeout 120 "$root/build/app/orvanta" 2>"$work/stderr" &
 pids+=($!)
 

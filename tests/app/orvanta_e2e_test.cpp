@@ -36,18 +36,6 @@ constexpr int nextX = 105;
 constexpr int playSymbol = 0;
 constexpr int pauseSymbol = 1;
 
-std::vector<float> trackReference(int track, double startSeconds, double seconds) {
-    ByteBuffer module;
-    if (!loadResource(102 + static_cast<unsigned>(track), "IT", module)) return {};
-    return renderModule(module.data(), module.size(), startSeconds, seconds);
-}
-
-double trackSeconds(int track) {
-    ByteBuffer module;
-    if (!loadResource(102 + static_cast<unsigned>(track), "IT", module)) return 0.0;
-    return moduleSeconds(module.data(), module.size());
-}
-
 // What the screen shows, as the tests name it.
 struct Seen {
     int title = -1;        // index of the title image shown

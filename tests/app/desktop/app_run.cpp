@@ -58,15 +58,6 @@ std::string AppRun::errorOutput() const {
     return text.str();
 }
 
-int AppRun::programPid() const {
-    // `timeout` has the program as its only child.
-    const std::string leader = std::to_string(process.id());
-    std::ifstream pids("/proc/" + leader + "/task/" + leader + "/children");
-    int pid = 0;
-    pids >> pid;
-    return pid;
-}
-
 std::optional<TopWindow> AppRun::waitForMainWindow(std::chrono::milliseconds limit) {
     if (!desktop) return std::nullopt;
     auto found = desktop->waitFor(

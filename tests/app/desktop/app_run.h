@@ -36,7 +36,7 @@ public:
     StereoCapture capture() const;
     std::string errorOutput() const;
     // The process id of the program itself (not of the `timeout` around it); 0 if unknown.
-    int programPid() const;
+    int programPid() const { return process.programId(); }
 
     // The main window once it is shown (class "orvanta" or the title asked for, viewable) within
     // `limit`.

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <thread>
 
 extern char** environ;
@@ -96,6 +97,16 @@ ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
         other.pid = -1;
     }
     return *this;
+}
+
+int ChildProcess::programId() const {
+    // Once reaped, the id may belong to someone else.
+    if (pid <= 0 || exitCode) return 0;
+    const std::string leader = std::to_string(pid);
+    std::ifstream children("/proc/" + leader + "/task/" + leader + "/children");
+    int program = 0;
+    children >> program;
+    return program;
 }
 
 bool ChildProcess::running() { return started() && !waitExit(std::chrono::milliseconds(0)); }

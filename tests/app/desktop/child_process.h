@@ -34,6 +34,8 @@ public:
     bool started() const { return pid > 0; }
     // The id of the `timeout` process that runs the program; it leads the child's process group.
     int id() const { return pid; }
+    // The id of the program itself, the only child of `timeout`; 0 if unknown.
+    int programId() const;
     bool running();
     // The exit code once the child has ended within `wait`; 128 + the signal number when a
     // signal ended it; nothing while it still runs.

@@ -1,5 +1,7 @@
 #include "desktop/music_reference.h"
 
+#include "gfx/resources.h"
+
 #include <libopenmpt/libopenmpt.hpp>
 
 #include <algorithm>
@@ -115,4 +117,16 @@ Fit fitOver(const std::vector<float>& capture, const std::vector<float>& referen
     const double cc = dotProduct(c, c, count);
     if (rr <= 0.0 || cc <= 0.0) return {};
     return {cr / rr, cr / std::sqrt(rr * cc)};
+}
+
+std::vector<float> trackReference(int track, double startSeconds, double seconds) {
+    ByteBuffer module;
+    if (!loadResource(102 + static_cast<unsigned>(track), "IT", module)) return {};
+    return renderModule(module.data(), module.size(), startSeconds, seconds);
+}
+
+double trackSeconds(int track) {
+    ByteBuffer module;
+    if (!loadResource(102 + static_cast<unsigned>(track), "IT", module)) return 0.0;
+    return moduleSeconds(module.data(), module.size());
 }

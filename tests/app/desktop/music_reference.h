@@ -12,6 +12,11 @@ std::vector<float> renderModule(const std::uint8_t* data, std::size_t size, doub
 // The module's length in seconds.
 double moduleSeconds(const std::uint8_t* data, std::size_t size);
 
+// The same for the program's track `track` (0 to 7), from the executable's embedded modules;
+// empty or 0 when it has none.
+std::vector<float> trackReference(int track, double startSeconds, double seconds);
+double trackSeconds(int track);
+
 // The capture as mono at full scale 1.0, like renderModule's output.
 std::vector<float> monoOf(const StereoCapture& capture);
 
