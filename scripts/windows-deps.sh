@@ -91,13 +91,21 @@ build_libopenmpt() {
   sed -i '/ModuleFormatLoaders\[\] =/,/^};/{/MPT_DECLARE_FORMAT(IT)/!{/MPT_DECLARE_FORMAT(/d}}' "$table"
   [[ $(sed -n '/ModuleFormatLoaders\[\] =/,/^};/p' "$table" | grep -c 'MPT_DECLARE_FORMAT(') -eq 1 ]] ||
     { echo "windows-deps: the loader table of $table is not as expected" >&2; exit 1; }
+  # The resampler's tables are computed once at run time; a cached copy on the heap instead of
+  # in a static object keeps 360 KB of zeroes out of the executable's data.
+  local tables=$1/soundlib/Tables.cpp
+  sed -i 's/^\tstatic CResampler s_CachedResampler(true);$/\tstatic const CResampler \&s_CachedResampler = *new CResampler(true);/' "$tables"
+  grep -q 'new CResampler(true)' "$tables" ||
+    { echo "windows-deps: the cached resampler of $tables is not as expected" >&2; exit 1; }
+  # Numbers are formatted through the streams the library uses anyway, rather than through a
+  # second floating-point formatter with large tables of its own.
   (cd "$1"
     ./configure -q --host="$triple" --prefix="$prefix" --disable-shared --enable-static \
       --disable-openmpt123 --disable-examples --disable-tests --disable-doxygen-doc \
       --without-zlib --without-mpg123 --without-ogg --without-vorbis --without-vorbisfile \
       --without-portaudio --without-portaudiocpp --without-sndfile --without-flac \
       --without-pulseaudio --without-sdl2 \
-      CFLAGS="$cflags" CXXFLAGS="$cflags" CC="$triple-gcc-posix" CXX="$triple-g++-posix"
+      CFLAGS="$cflags" CXXFLAGS="$cflags -DMPT_LIBCXX_QUIRK_NO_TO_CHARS_FLOAT" CC="$triple-gcc-posix" CXX="$triple-g++-posix"
     # Nor are the other loaders compiled, except those holding sample decoders and command
     # conversions that the IT loader shares.
     sed -i -E '/^\tsoundlib\/libopenmpt_la-[Ll]oad_[A-Za-z0-9_]+\.lo \\$/{/Load_(it|s3m|ams|dmf|mod)\.lo/!d}' Makefile
@@ -106,9 +114,17 @@ build_libopenmpt() {
 
 build_libsdl2() {
   # Video, audio (WASAPI and DirectSound), events and timers; no input devices besides the
-  # keyboard and mouse, no 2D renderer, no GLES or Vulkan.
+  # keyboard and mouse, no 2D renderer, no GLES or Vulkan; optimised for size, as nothing of it
+  # runs hot: the frames are drawn by OpenGL, and converting the mixed sound to the device's
+  # format is a small share of a core. The dynamic API is off: its jump
+  # table refers to every SDL function, which keeps all of them in the executable, and a
+  # self-contained program has no SDL library to be redirected to.
+  local dynapi=$1/src/dynapi/SDL_dynapi.h
+  sed -i 's/^#define SDL_DYNAMIC_API 1$/#define SDL_DYNAMIC_API 0/' "$dynapi"
+  grep -q '^#define SDL_DYNAMIC_API 0$' "$dynapi" ||
+    { echo "windows-deps: $dynapi does not define SDL_DYNAMIC_API as expected" >&2; exit 1; }
   cmake -S "$1" -B "$1/build" -G Ninja -Wno-dev --toolchain "$root/cmake/mingw-w64.cmake" \
-    -DORVANTA_WINDOWS_ARCH="$arch" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+    -DORVANTA_WINDOWS_ARCH="$arch" -DCMAKE_BUILD_TYPE=MinSizeRel -DCMAKE_INSTALL_PREFIX="$prefix" \
     -DCMAKE_C_FLAGS="$cflags" \
     -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=ON \
     -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF \
@@ -125,6 +141,10 @@ recipe() {
     sha256sum | cut -c1-16
 }
 
+# A library's build talks a lot; it goes to a log, whose end is shown when the build fails.
+log=""
+trap 'status=$?; if [[ $status -ne 0 && -n $log ]]; then tail -n 60 "$log" >&2; echo "windows-deps: failed; the whole log is $log" >&2; fi' EXIT
+
 forced=0
 for pkg in zlib libpng1.6 libopenmpt libsdl2; do
   ver=$(source_version "$pkg")
@@ -138,7 +158,9 @@ for pkg in zlib libpng1.6 libopenmpt libsdl2; do
   start=$SECONDS
   rm -f "$stamp"
   unpack "$pkg" "$ver" "$cache/build/$pkg"
-  "build_${pkg%1.6}" "$cache/build/$pkg"
+  log=$cache/build/$pkg.log
+  "build_${pkg%1.6}" "$cache/build/$pkg" >"$log" 2>&1
+  log=""
   echo "$want" >"$stamp"
   echo "windows-deps: $pkg built in $((SECONDS - start)) s" >&2
   [[ "$pkg" == zlib ]] && forced=1        # libpng links zlib
