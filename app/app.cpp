@@ -2,6 +2,7 @@
 
 #include "app/media_controls.h"
 #include "app/window_icon.h"
+#include "platform/memory.h"
 #include "platform/message_box.h"
 #include "player/player_screen.h"
 
@@ -108,6 +109,7 @@ void runFrameLoop() {
 }
 
 int runApp() {
+    platform::keepLargeBlocksMapped();
     platform::setWindowClassName(appClassName);
     // Without a display there is no window to be had: the same report as a failed creation.
     if (!platform::initVideo()) {
