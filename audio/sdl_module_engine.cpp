@@ -2,10 +2,12 @@
 
 #include "audio/audio_output.h"
 #include "audio/module_mixer.h"
+#include "audio/sound_server.h"
 
 #include <SDL.h>
 
 #include <algorithm>
+#include <string_view>
 
 namespace {
 
@@ -22,6 +24,23 @@ constexpr std::chrono::milliseconds longestRetry{2000};
 // Far longer than any device takes to play out what it holds; a device that takes longer is
 // closed anyway.
 constexpr std::chrono::milliseconds longestDrain{1000};
+// A sound server answers in a few milliseconds; one that takes longer is left to SDL.
+constexpr std::chrono::milliseconds serverLookLimit{1000};
+
+// SDL's PulseAudio driver copies the names of the server's default sink and source without
+// looking, and so crashes while starting on a server that has none: one still starting, or one
+// whose devices are all gone. Its audio is started only once the server has them, unless SDL
+// has been told to use other drivers only. A server that does not answer is left to SDL, which
+// may start one or fall back to another driver.
+bool startAudioSubsystem() {
+    const char* drivers = SDL_GetHint(SDL_HINT_AUDIODRIVER);
+    const bool mayUsePulse = !drivers || !*drivers || std::string_view(drivers).find("pulse") != std::string_view::npos;
+    if (mayUsePulse && soundServerLacksDevices(serverLookLimit)) {
+        SDL_SetError("the sound server has no output device");
+        return false;
+    }
+    return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+}
 
 }  // namespace
 
@@ -33,7 +52,7 @@ bool SdlModuleEngine::init(int frequency) {
     free();
     const bool rateOk = frequency >= lowestRate && frequency <= highestRate;
     mixer = std::make_unique<ModuleMixer>(rateOk ? frequency : static_cast<int>(positionRate), clock);
-    if (rateOk && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+    if (rateOk && startAudioSubsystem()) {
         audioSubsystem = true;
         output = openDeviceOutput(*mixer);
     }
@@ -65,7 +84,7 @@ void SdlModuleEngine::free() {
 bool SdlModuleEngine::reopenOutput() {
     if (!mixer) return false;
     output.reset();
-    if (!audioSubsystem && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) audioSubsystem = true;
+    if (!audioSubsystem && startAudioSubsystem()) audioSubsystem = true;
     if (audioSubsystem) output = openDeviceOutput(*mixer);
     if (output) {
         retrying = false;

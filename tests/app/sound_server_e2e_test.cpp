@@ -335,26 +335,43 @@ TEST_F(OrvantaOnSoundServer, SurvivesAStalledServerWithoutAStaleBurst) {
     expectAnswering(1.0, "after the stall");
 }
 
-// No server when the program starts: it says so once and plays on its silent clock, and picks
-// up the server that appears afterwards.
-TEST_F(OrvantaOnSoundServer, PicksUpAServerThatStartsAfterIt) {
-    ASSERT_NO_FATAL_FAILURE(launchProgram());
-    const auto box = desktop.waitFor([&] { return desktop.windowWithTitle("Player failed"); }, 30s);
-    ASSERT_TRUE(box) << "no message box; standard error:\n" << run->errorOutput();
-    ASSERT_TRUE(desktop.xdotool({"key", "--window", std::to_string(box->id), "Return"}));
-    ASSERT_TRUE(run->waitForMainWindow(30s));
-    expectAnswering(2.0, "no server");
+// No server when the program starts, or one without any sink yet: it says so once and plays on
+// its silent clock, and picks up the server's sink once there is one.
+TEST_F(OrvantaOnSoundServer, PicksUpASinkThatAppearsAfterIt) {
+    struct Late {
+        const char* what;
+        std::function<void()> before;  // what there is when the program starts
+        std::function<void()> after;   // makes the sink "speakers" appear
+    };
+    const std::vector<Late> cases = {
+        {"no server", [] {}, [&] { ASSERT_TRUE(server.start("speakers")) << server.failure(); }},
+        {"a server without a sink", [&] { ASSERT_TRUE(server.start("")) << server.failure(); },
+         [&] { ASSERT_GE(server.loadSink("speakers"), 0); }},
+    };
+    for (const Late& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(c.before());
+        ASSERT_NO_FATAL_FAILURE(launchProgram());
+        const auto box = desktop.waitFor([&] { return desktop.windowWithTitle("Player failed"); }, 30s);
+        ASSERT_TRUE(box) << "no message box; standard error:\n" << run->errorOutput();
+        ASSERT_TRUE(desktop.xdotool({"key", "--window", std::to_string(box->id), "Return"}));
+        ASSERT_TRUE(run->waitForMainWindow(30s));
+        expectAnswering(2.0, c.what);
 
-    ASSERT_TRUE(server.start("speakers")) << server.failure();
-    Recording recording(server, "speakers", "speakers.raw");
-    // Retries come every 2 s; the deadline leaves room for a loaded machine, the figure says how
-    // long it took.
-    const auto heard = recording.waitForSound(0, 20s);
-    ASSERT_TRUE(heard) << "the server that started afterwards was never played to";
-    std::printf("figure: a server started after the program was heard %.2f s into its recording\n",
-                static_cast<double>(*heard) / rate);
-    expectAnswering(1.0, "a server started afterwards");
-    EXPECT_FALSE(desktop.windowWithTitle("Player failed")) << "a second message box";
+        ASSERT_NO_FATAL_FAILURE(c.after());
+        Recording recording(server, "speakers", "speakers.raw");
+        // Retries come every 2 s; the deadline leaves room for a loaded machine, the figure says
+        // how long it took.
+        const auto heard = recording.waitForSound(0, 20s);
+        ASSERT_TRUE(heard) << "the sink that appeared afterwards was never played to; standard error:\n"
+                           << run->errorOutput();
+        std::printf("figure: %s at the start, the sink that appeared was heard %.2f s into its recording\n",
+                    c.what, static_cast<double>(*heard) / rate);
+        expectAnswering(1.0, c.what);
+        EXPECT_FALSE(desktop.windowWithTitle("Player failed")) << "a second message box";
+        run.reset();
+        server.kill();
+    }
 }
 
 }  // namespace

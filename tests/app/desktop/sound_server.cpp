@@ -58,11 +58,13 @@ bool SoundServer::start(const std::string& sink) {
     options.limit = std::chrono::seconds(600);
     // -n: no default script, so nothing of the machine's configuration is loaded. Root is
     // refused a per-user daemon only with --system; a warning is all it gets otherwise.
-    daemon = ChildProcess({"pulseaudio", "-n", "--system=no", "--daemonize=no", "--disallow-exit",
-                           "--exit-idle-time=-1", "--disable-shm=yes", "--use-pid-file=no", "--log-target=stderr",
-                           "--load=module-null-sink sink_name=" + sink + " rate=44100",
-                           "--load=module-native-protocol-unix auth-anonymous=1 socket=" + folder + "/socket"},
-                          options);
+    std::vector<std::string> argv = {"pulseaudio", "-n", "--system=no", "--daemonize=no", "--disallow-exit",
+                                     "--exit-idle-time=-1", "--disable-shm=yes", "--use-pid-file=no",
+                                     "--log-target=stderr"};
+    if (!sink.empty()) argv.push_back("--load=module-null-sink sink_name=" + sink + " rate=44100");
+    argv.push_back("--load=module-native-protocol-unix auth-anonymous=1 socket=" + folder + "/socket");
+    startSinkModule = -1;
+    daemon = ChildProcess(argv, options);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     std::optional<std::string> modules;
     while (!(modules = pactlOutput({"list", "short", "modules"})) && std::chrono::steady_clock::now() < deadline) {

@@ -18,8 +18,8 @@ public:
     SoundServer(const SoundServer&) = delete;
     SoundServer& operator=(const SoundServer&) = delete;
 
-    // Starts a daemon on the socket with one null sink, `sink`, and waits until it answers.
-    // False (with failure() telling why) when it does not within 20 s.
+    // Starts a daemon on the socket with one null sink, `sink` (none when it is empty), and waits
+    // until it answers. False (with failure() telling why) when it does not within 20 s.
     bool start(const std::string& sink);
     // Ends the daemon with SIGKILL, as a crash would, and waits until it is gone. The socket
     // file stays behind.

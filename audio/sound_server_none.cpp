@@ -1,0 +1,3 @@
+#include "audio/sound_server.h"
+
+bool soundServerLacksDevices(std::chrono::milliseconds) { return false; }
