@@ -17,6 +17,10 @@ prefix=$cache/prefix
 jobs=${ORVANTA_JOBS:-2}
 # Sections let the final link drop whatever the program never reaches.
 cflags="-O2 -ffunction-sections -fdata-sections"
+# The libraries written in C (zlib, libpng, SDL2). On 32-bit Windows their DWARF unwind tables
+# serve nothing, as no C++ exception may pass through C frames, and they weigh 100 kB.
+ccflags=$cflags
+[[ $arch == i686 ]] && ccflags+=" -fno-asynchronous-unwind-tables"
 
 mkdir -p "$cache/src" "$prefix"
 exec 9>"$cache/lock"
@@ -64,7 +68,7 @@ build_zlib() {
   (cd "$src"
     for f in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast inflate \
       inftrees trees uncompr zutil; do
-      "$triple-gcc-posix" $cflags -c "$f.c" -o "$f.o"
+      "$triple-gcc-posix" $ccflags -c "$f.c" -o "$f.o"
     done
     "$triple-ar" rcs libz.a ./*.o
     install -D -m644 libz.a "$prefix/lib/libz.a"
@@ -79,7 +83,7 @@ build_zlib() {
 build_libpng() {
   (cd "$1"
     ./configure -q --host="$triple" --prefix="$prefix" --disable-shared --enable-static \
-      CFLAGS="$cflags" CPPFLAGS="-I$prefix/include" LDFLAGS="-L$prefix/lib"
+      CFLAGS="$ccflags" CPPFLAGS="-I$prefix/include" LDFLAGS="-L$prefix/lib"
     make -s -j"$jobs" install)
 }
 
@@ -125,7 +129,7 @@ build_libsdl2() {
     { echo "windows-deps: $dynapi does not define SDL_DYNAMIC_API as expected" >&2; exit 1; }
   cmake -S "$1" -B "$1/build" -G Ninja -Wno-dev --toolchain "$root/cmake/mingw-w64.cmake" \
     -DORVANTA_WINDOWS_ARCH="$arch" -DCMAKE_BUILD_TYPE=MinSizeRel -DCMAKE_INSTALL_PREFIX="$prefix" \
-    -DCMAKE_C_FLAGS="$cflags" \
+    -DCMAKE_C_FLAGS="$ccflags" \
     -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=ON \
     -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF \
     -DSDL_RENDER=OFF -DSDL_LOCALE=OFF -DSDL_MISC=OFF -DSDL_XINPUT=OFF -DSDL_RENDER_D3D=OFF \
@@ -137,7 +141,7 @@ build_libsdl2() {
 # What a library's build depends on besides its source: its build function, the flags and,
 # for the CMake build, the toolchain file.
 recipe() {
-  { declare -f "build_$1"; echo "$cflags"; if [[ $1 == libsdl2 ]]; then cat "$root/cmake/mingw-w64.cmake"; fi; } |
+  { declare -f "build_$1"; if [[ $1 == libopenmpt ]]; then echo "$cflags"; else echo "$ccflags"; fi; if [[ $1 == libsdl2 ]]; then cat "$root/cmake/mingw-w64.cmake"; fi; } |
     sha256sum | cut -c1-16
 }
 
