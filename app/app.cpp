@@ -109,7 +109,7 @@ void runFrameLoop() {
 }
 
 int runApp() {
-    platform::keepLargeBlocksMapped();
+    platform::configureAllocator();
     platform::setWindowClassName(appClassName);
     // Without a display there is no window to be had: the same report as a failed creation.
     if (!platform::initVideo()) {

@@ -8,10 +8,11 @@
 
 namespace platform {
 
-void keepLargeBlocksMapped() {
+void configureAllocator() {
 #if defined(__GLIBC__)
-    // Setting the threshold, even to glibc's own starting value, fixes it for good.
+    // Setting either value, even to glibc's own starting one, fixes both for good.
     mallopt(M_MMAP_THRESHOLD, static_cast<int>(largeBlockBytes));
+    mallopt(M_TRIM_THRESHOLD, static_cast<int>(keptTopBytes));
 #endif
 }
 
