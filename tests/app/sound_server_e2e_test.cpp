@@ -359,14 +359,16 @@ TEST_F(OrvantaOnSoundServer, PicksUpASinkThatAppearsAfterIt) {
         expectAnswering(2.0, c.what);
 
         ASSERT_NO_FATAL_FAILURE(c.after());
+        const auto appearedAt = Clock::now();
         Recording recording(server, "speakers", "speakers.raw");
         // Retries come every 2 s; the deadline leaves room for a loaded machine, the figure says
         // how long it took.
         const auto heard = recording.waitForSound(0, 20s);
         ASSERT_TRUE(heard) << "the sink that appeared afterwards was never played to; standard error:\n"
                            << run->errorOutput();
-        std::printf("figure: %s at the start, the sink that appeared was heard %.2f s into its recording\n",
-                    c.what, static_cast<double>(*heard) / rate);
+        std::printf("figure: %s at the start: the sink that appeared was played to %.2f s after it did\n",
+                    c.what,
+                    secondsBetween(appearedAt, recording.startedAt) + static_cast<double>(*heard) / rate);
         expectAnswering(1.0, c.what);
         EXPECT_FALSE(desktop.windowWithTitle("Player failed")) << "a second message box";
         run.reset();
