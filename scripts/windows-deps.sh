@@ -4,17 +4,18 @@
 #
 #   scripts/windows-deps.sh [i686|x86_64]      # prints the prefix as its last line
 #
-# The prefix is ${XDG_CACHE_HOME:-~/.cache}/orvanta/windows-<arch>/prefix. A library is rebuilt
-# only when Debian's source version of it, or its recipe here, changes (and libpng with zlib). The
-# sources come from `apt-get source`; a machine without deb-src entries gets one for bookworm.
+# The prefix is ${XDG_CACHE_HOME:-~/.cache}/orvanta/windows-<arch>/prefix. Each library is built
+# at the newest source version that bookworm, bookworm-updates and bookworm-security offer, and
+# rebuilt only when that version, or its recipe here, changes (and libpng with zlib). The
+# sources come from `apt-get source`; the suites that apt has no deb-src entry for are added in
+# a sources file of its own. $prefix/.built-<package> names the version built.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-arch=${1:-i686}
+source "$(dirname "$0")/common.sh"
+arch=${1:-$defaultWindowsArch}
 case "$arch" in i686|x86_64) ;; *) echo "windows-deps: arch must be i686 or x86_64, not '$arch'" >&2; exit 2 ;; esac
 triple=$arch-w64-mingw32
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/orvanta/windows-$arch
 prefix=$cache/prefix
-jobs=${ORVANTA_JOBS:-2}
 # Sections let the final link drop whatever the program never reaches.
 cflags="-O2 -ffunction-sections -fdata-sections"
 # The libraries written in C (zlib, libpng, SDL2). On 32-bit Windows their DWARF unwind tables
@@ -29,15 +30,31 @@ flock 9
 sudo=()
 [[ $(id -u) -eq 0 ]] || sudo=(sudo)
 
-if ! apt-cache showsrc zlib 2>/dev/null | grep -q '^Package:'; then
-  echo "windows-deps: adding deb-src entries for bookworm" >&2
-  "${sudo[@]}" tee /etc/apt/sources.list.d/orvanta-deb-src.sources >/dev/null <<'SOURCES'
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: bookworm bookworm-updates
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-SOURCES
+# Source entries for every suite that Debian 12's libraries come from, security fixes included;
+# those the machine's own lists lack go into one file of ours, rewritten only when that changes.
+ours=/etc/apt/sources.list.d/orvanta-deb-src.sources
+declare -A covered=()
+while read -r suite entry; do
+  [[ $entry == "$ours":* ]] || covered[$suite]=1
+done < <(apt-get indextargets --format '$(RELEASE) $(SOURCESENTRY)' 'Created-By: Sources' 2>/dev/null)
+stanza() {   # URI SUITE...: one deb-src stanza for the suites not covered elsewhere
+  local uri=$1 suites=() suite
+  shift
+  for suite in "$@"; do [[ -n ${covered[$suite]:-} ]] || suites+=("$suite"); done
+  [[ ${#suites[@]} -gt 0 ]] || return 0
+  printf 'Types: deb-src\nURIs: %s\nSuites: %s\nComponents: main\nSigned-By: %s\n\n' \
+    "$uri" "${suites[*]}" /usr/share/keyrings/debian-archive-keyring.gpg
+}
+wanted=$(stanza http://deb.debian.org/debian bookworm bookworm-updates
+  stanza http://deb.debian.org/debian-security bookworm-security)
+if [[ $wanted != "$(cat "$ours" 2>/dev/null)" ]]; then
+  if [[ -n $wanted ]]; then
+    echo "windows-deps: deb-src entries for $(sed -n 's/^Suites: //p' <<<"$wanted" | tr '\n' ' ')in $ours" >&2
+    "${sudo[@]}" tee "$ours" >/dev/null <<<"$wanted"
+  else
+    echo "windows-deps: the machine's own deb-src entries cover every suite; $ours goes" >&2
+    "${sudo[@]}" rm -f "$ours"
+  fi
   "${sudo[@]}" apt-get update -qq
 fi
 
