@@ -1,8 +1,8 @@
-// orvanta_albumcheck <dir> [--wav <wav dir>] [<track number>...]: renders the tracks of the
+// orvanta_albumcheck <dir> [--wav <wav dir>] [--spectrogram <png dir>] [<track number>...]: renders the tracks of the
 // album from <dir> (all, or those numbered) as the player would, prints the album table, the
 // tables of each track's character, writing and sound, and every floor a track or the album
-// misses, and writes each rendering as a 16-bit WAV file into <wav dir> when one is given. Exit
-// status 1 when any floor is missed.
+// misses, and writes each rendering as a 16-bit WAV file into <wav dir> and its spectrogram as
+// NN.png into <png dir> when they are given. Exit status 1 when any floor is missed.
 //
 // orvanta_albumcheck <dir> --lead-bars: prints every lead bar of the album's modules (rhythm and
 // intervals from the bar's first note, bars from the scores), the form of the reference file
@@ -18,6 +18,7 @@
 
 #include "album_check.h"
 #include "album_writing.h"
+#include "spectrogram.h"
 #include "songs/album.h"
 #include "track_character.h"
 #include "track_sound.h"
@@ -49,7 +50,7 @@ bool writeWav(const std::filesystem::path& path, const std::vector<float>& stere
 
 int usage() {
     std::cerr << "usage: orvanta_albumcheck <directory holding the .it files> [--wav <directory for WAV files>] "
-                 "[<track number 1..8>...]\n"
+                 "[--spectrogram <directory for PNG files>] [<track number 1..8>...]\n"
                  "       orvanta_albumcheck <directory holding the .it files> --lead-bars\n";
     return 2;
 }
@@ -85,13 +86,17 @@ int main(int argc, char** argv) {
     if (argc < 2) return usage();
     if (argc == 3 && std::string(argv[2]) == "--lead-bars") return printLeadBars(argv[1]);
     const auto& tracks = album::tracks();
-    std::string wavDir;
+    std::string wavDir, pngDir;
     std::vector<bool> chosen(tracks.size(), argc == 2);
     bool any = false;
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--wav" && i + 1 < argc) {
             wavDir = argv[++i];
+            continue;
+        }
+        if (arg == "--spectrogram" && i + 1 < argc) {
+            pngDir = argv[++i];
             continue;
         }
         const size_t n = arg.size() == 1 && arg[0] >= '1' && arg[0] <= '9' ? static_cast<size_t>(arg[0] - '0') : 0;
@@ -126,6 +131,16 @@ int main(int argc, char** argv) {
             auto wav = (std::filesystem::path(wavDir) / track.file).replace_extension(".wav");
             if (!writeWav(wav, report.rendering.stereo)) {
                 std::cerr << wav.string() << ": cannot write\n";
+                ok = false;
+            }
+        }
+        if (!pngDir.empty()) {
+            char number[32];
+            std::snprintf(number, sizeof number, "%02zu.png", t + 1);
+            try {
+                albumcheck::writeSpectrogram((std::filesystem::path(pngDir) / number).string(), report.rendering.stereo, albumcheck::rate);
+            } catch (const std::exception& e) {
+                std::cerr << e.what() << "\n";
                 ok = false;
             }
         }
