@@ -1,5 +1,7 @@
 #include "spectrogram.h"
 
+#include "fft.h"
+
 #include <png.h>
 
 #include <algorithm>
@@ -14,29 +16,6 @@ namespace albumcheck {
 namespace {
 
 constexpr size_t fftSize = 4096;
-
-// In-place radix-2 transform; `x.size()` a power of two.
-void fft(std::vector<std::complex<double>>& x) {
-    const size_t n = x.size();
-    for (size_t i = 1, j = 0; i < n; ++i) {
-        size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1) j ^= bit;
-        j ^= bit;
-        if (i < j) std::swap(x[i], x[j]);
-    }
-    for (size_t len = 2; len <= n; len <<= 1) {
-        const std::complex<double> step = std::polar(1.0, -2 * std::numbers::pi / static_cast<double>(len));
-        for (size_t i = 0; i < n; i += len) {
-            std::complex<double> w = 1;
-            for (size_t k = 0; k < len / 2; ++k) {
-                const auto u = x[i + k], v = x[i + k + len / 2] * w;
-                x[i + k] = u + v;
-                x[i + k + len / 2] = u - v;
-                w *= step;
-            }
-        }
-    }
-}
 
 constexpr int shades = 64;   // 90 dB in steps of about 1.4 dB keep the file small
 
@@ -71,7 +50,7 @@ void writeSpectrogram(const std::string& path, const std::vector<float>& stereo,
     for (int col = 0; col < width; ++col) {
         const size_t start = (frames - fftSize) * static_cast<size_t>(col) / static_cast<size_t>(width - 1);
         for (size_t i = 0; i < fftSize; ++i) x[i] = window[i] * (stereo[2 * (start + i)] + stereo[2 * (start + i) + 1]);
-        fft(x);
+        dsp::fft(x);
         for (int y = 0; y < height; ++y) {
             const auto [a, b] = rows[static_cast<size_t>(y)];
             double p = 0;
