@@ -113,7 +113,8 @@ Writing writingOf(const Content& content, const score::Material& material, const
     if (!w.swing && alternating >= 16) w.swing = 'A';
     for (int r = 0; r < total; ++r) {
         const auto i = static_cast<size_t>(r);
-        const bool speedSwung = w.swing == 'A' && r + 1 < total && r > 0 && p.speed[i] != p.speed[i - 1];
+        // A row after a longer one starts late; the one after it is back on the grid.
+        const bool speedSwung = w.swing == 'A' && r > 0 && p.speed[i - 1] > p.speed[i];
         const bool delaySwung = w.swing == 'D' && swungBar[static_cast<size_t>(barOf(r))] && moves(beatPosition(r));
         if (!speedSwung && !delaySwung) continue;
         for (const auto& cell : *p.rows[i])
