@@ -53,7 +53,7 @@ TEST(Writing, LeadLineReadWithTheScoresBars) {
     f.song.melody(ch, 0, "C5:4 E5:4 G5:4 C6:4 | D5:1 E5:1 F5:2 ~A5:4 G5:8 | E5:4 D5:4 C5:4", voice);
     f.song.echo(ch, echo, 0, 44, 3, 0.35);
     const auto w = f.writing(48);
-    EXPECT_EQ(w.leadChannel, ch) << "the echo plays the lead quieter";
+    EXPECT_EQ(w.leadChannels, std::vector<int>{ch}) << "the echo plays the lead quieter";
     ASSERT_EQ(w.bars.size(), 3u);
     EXPECT_EQ(albumcheck::barShape(w.bars[0]), "16: 0,0 4,4 8,7 12,12");
     EXPECT_EQ(albumcheck::rhythmOf(w.bars[1]), "16: 0 1 2 4 8");

@@ -139,11 +139,14 @@ Writing writingOf(const Content& content, const score::Material& material, const
                     weight[ch] += cell.volume >= 0 && cell.volume <= 64 ? cell.volume : 32;
             }
     }
-    const auto heaviest = std::max_element(weight.begin(), weight.end());
-    if (heaviest != weight.end() && *heaviest > 0) w.leadChannel = static_cast<int>(heaviest - weight.begin());
+    // A lead that answers itself from two channels plays on both; an echo plays quieter.
+    const double heaviest = weight.empty() ? 0 : *std::max_element(weight.begin(), weight.end());
+    for (int ch = 0; ch < channels; ++ch)
+        if (heaviest > 0 && weight[static_cast<size_t>(ch)] >= 0.5 * heaviest) w.leadChannels.push_back(ch);
 
-    if (w.leadChannel >= 0) {
-        const auto ch = static_cast<size_t>(w.leadChannel);
+    for (int leadChannel : w.leadChannels) {
+        const auto ch = static_cast<size_t>(leadChannel);
+        const size_t first = w.lead.size();
         int current = 0;
         bool open = false;   // the last lead note still sounds
         auto close = [&](int row, double at) {
@@ -175,7 +178,13 @@ Writing writingOf(const Content& content, const score::Material& material, const
                 if (later.command == cmdJ || later.command == cmdQ) w.lead.back().ornament = true;
             }
         }
-        close(total, p.start.back());
+        if (w.lead.size() > first) close(total, p.start.back());
+    }
+    // In playing order; of two channels striking together, the first counts.
+    std::stable_sort(w.lead.begin(), w.lead.end(), [](const LeadNote& a, const LeadNote& b) { return a.row < b.row; });
+    w.lead.erase(std::unique(w.lead.begin(), w.lead.end(), [](const LeadNote& a, const LeadNote& b) { return a.row == b.row; }),
+                 w.lead.end());
+    {
         int quick = 0, lastBar = -1;
         for (const auto& n : w.lead) {
             if (n.rows < 2 || n.ornament) ++quick;

@@ -3,8 +3,8 @@
 // the lead line note by note and bar by bar, the chord changes and where sections open, the
 // crashes and the swing; and what the tracks of an album have in common.
 //
-// The lead is the instrument named "... lead"; its channel is the one carrying the most of its
-// volume (an echo of the lead on another channel plays it quieter). Bars come from the score,
+// The lead is the instrument named "... lead"; it plays on the channels carrying at least half
+// as much of its volume as the one carrying the most (an echo of the lead plays it quieter). Bars come from the score,
 // so a change of metre moves them; the module's highlight only gives the rows of a beat.
 #include <map>
 #include <set>
@@ -35,7 +35,7 @@ struct LeadBar {
 struct Writing {
     int tonic = 0;
     bool minor = false;
-    int leadChannel = -1;
+    std::vector<int> leadChannels;
     std::vector<LeadNote> lead;
     std::vector<LeadBar> bars;                      // the bars in which the lead strikes a note
     std::vector<std::string> chords;                // the chord changes in order, as scale degrees

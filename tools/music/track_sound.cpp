@@ -125,11 +125,11 @@ Sound soundOf(const std::vector<std::uint8_t>& module, const Rendering& mix, con
         }
     }
 
-    if (writing.leadChannel < 0) {
+    if (writing.leadChannels.empty()) {
         s.floorsMissed.push_back("no lead to listen to");
         return s;
     }
-    const auto lead = render(module, {}, writing.leadChannel);
+    const auto lead = render(module, {}, writing.leadChannels);
     s.leadSide = bandSide(lead.stereo, 0, 0);
     const auto all = filtered(lead.stereo, 2, {});
     const auto treble = filtered(lead.stereo, 2, fourthOrder(2500, true));

@@ -25,7 +25,7 @@ struct Sound {
     std::vector<std::string> floorsMissed;
 };
 
-// `mix` is the full rendering; the lead's channel is rendered again on its own.
+// `mix` is the full rendering; the lead's channels are rendered again on their own.
 Sound soundOf(const std::vector<std::uint8_t>& module, const Rendering& mix, const Content& content, const Writing& writing);
 
 // Energy of a loop played over and over between its harmonics, against the harmonics, in dB
