@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <set>
 #include <string>
 
 #include "album_check.h"
@@ -167,7 +168,14 @@ int main(int argc, char** argv) {
     std::puts(albumcheck::characterHeader().c_str());
     for (size_t i = 0; i < reports.size(); ++i) std::puts(albumcheck::characterRow(reports[i].name, characters[i]).c_str());
     std::puts("");
-    const auto together = albumcheck::compareWriting(writings, names, albumcheck::readReference(ORVANTA_LEAD_BARS_REFERENCE));
+    std::set<std::string> reference;
+    try {
+        reference = albumcheck::readReference(ORVANTA_LEAD_BARS_REFERENCE);
+    } catch (const std::exception& e) {
+        std::printf("  %s\n", e.what());
+        ok = false;
+    }
+    const auto together = albumcheck::compareWriting(writings, names, reference);
     std::puts(albumcheck::writingHeader().c_str());
     for (size_t i = 0; i < reports.size(); ++i) std::puts(albumcheck::writingRow(reports[i].name, writings[i]).c_str());
     std::puts("");

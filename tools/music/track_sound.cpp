@@ -83,7 +83,7 @@ double loopSidebands(const std::vector<float>& loop, int cycles) {
         double harmonics = 0, between = 0;
         for (size_t m = 1; m < power.size(); ++m) (m % static_cast<size_t>(k) == 0 ? harmonics : between) += power[m];
         if (harmonics <= 0) continue;
-        const double ratio = std::max(-120.0, db(between, harmonics));
+        const double ratio = between > 0 ? std::max(-120.0, db(between, harmonics)) : -120.0;
         if (ratio <= -10) return ratio;
     }
     return -120;
