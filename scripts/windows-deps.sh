@@ -58,23 +58,32 @@ if [[ $wanted != "$(cat "$ours" 2>/dev/null)" ]]; then
   "${sudo[@]}" apt-get update -qq
 fi
 
-# The newest source version apt knows of for a package.
-source_version() {
-  local best="" v
-  while read -r v; do
-    if [[ -z "$best" ]] || dpkg --compare-versions "$v" gt "$best"; then best=$v; fi
-  done < <(apt-cache showsrc --only-source "$1" | sed -n 's/^Version: //p')
-  [[ -n "$best" ]] || { echo "windows-deps: apt knows no source package '$1'" >&2; exit 1; }
-  echo "$best"
+# Every source version apt knows of for a package, newest first.
+source_versions() {
+  local versions=() v i j
+  mapfile -t versions < <(apt-cache showsrc --only-source "$1" | sed -n 's/^Version: //p' | sort -u)
+  [[ ${#versions[@]} -gt 0 ]] || { echo "windows-deps: apt knows no source package '$1'" >&2; return 1; }
+  for ((i = 0; i < ${#versions[@]}; i++)); do
+    for ((j = i + 1; j < ${#versions[@]}; j++)); do
+      if dpkg --compare-versions "${versions[j]}" gt "${versions[i]}"; then
+        v=${versions[i]} versions[i]=${versions[j]} versions[j]=$v
+      fi
+    done
+  done
+  printf '%s\n' "${versions[@]}"
+}
+
+# Downloads the source of package $1 at version $2 into the cache, unless it is there; false,
+# with apt's error in $cache/src/fetch.log, when the archive does not give it.
+fetch() {
+  [[ -f $cache/src/${1}_${2#*:}.dsc ]] ||
+    (cd "$cache/src" && apt-get source -qq --download-only "$1=$2") </dev/null >"$cache/src/fetch.log" 2>&1
 }
 
 # Unpacks a fresh, patched tree of package $1 at version $2 into $3.
 unpack() {
   local pkg=$1 ver=$2 dest=$3 dsc
   dsc=$cache/src/${pkg}_${ver#*:}.dsc
-  if [[ ! -f "$dsc" ]]; then
-    (cd "$cache/src" && apt-get source -qq --download-only "$pkg=$ver")
-  fi
   rm -rf "$dest"
   mkdir -p "$(dirname "$dest")"
   dpkg-source --no-check -x "$dsc" "$dest" >/dev/null
@@ -168,10 +177,24 @@ trap 'status=$?; if [[ $status -ne 0 && -n $log ]]; then tail -n 60 "$log" >&2; 
 
 forced=0
 for pkg in zlib libpng1.6 libopenmpt libsdl2; do
-  ver=$(source_version "$pkg")
   stamp=$prefix/.built-$pkg
-  want="$ver $(recipe "${pkg%1.6}")"
-  if [[ $forced -eq 0 && -f "$stamp" && "$(cat "$stamp")" == "$want" ]]; then
+  # The newest version the archive gives; one it lists but does not serve (a mirror that lags)
+  # is said and passed over, and the Windows stage compares what was built with the machine's.
+  ver="" current=0
+  while read -r candidate; do
+    want="$candidate $(recipe "${pkg%1.6}")"
+    if [[ $forced -eq 0 && -f "$stamp" && "$(cat "$stamp")" == "$want" ]]; then
+      ver=$candidate current=1
+      break
+    fi
+    if fetch "$pkg" "$candidate"; then
+      ver=$candidate
+      break
+    fi
+    echo "windows-deps: $pkg $candidate is listed but cannot be fetched ($(grep -m1 '^E:' "$cache/src/fetch.log" || tail -n 1 "$cache/src/fetch.log")); trying the next older one" >&2
+  done < <(source_versions "$pkg")
+  [[ -n $ver ]] || { echo "windows-deps: no source of $pkg can be fetched" >&2; exit 1; }
+  if [[ $current -eq 1 ]]; then
     echo "windows-deps: $pkg $ver up to date" >&2
     continue
   fi
