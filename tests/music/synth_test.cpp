@@ -71,12 +71,14 @@ TEST(Synth, LoopsAreSeamless) {
     }
 }
 
-// A morphing tone's loop holds its cycles at middle C, and the upper harmonics fade towards the
-// middle of the loop and come back at its end.
-TEST(Synth, MorphingToneMovesItsSpectrumWithinTheLoop) {
+// A morphing tone darkens over its attack cycles and then loops a single cycle at the darker
+// roll-off: a loop of several cycles would repeat every few milliseconds and add sidebands.
+TEST(Synth, MorphingToneSettlesIntoASingleCycleLoop) {
     const auto s = synth::tone("breathing", {synth::Wave::Saw, 24, 0, 48, 59, 8, 2}).samples[0];
-    const size_t frames = s.data.size() / 8;
+    const size_t frames = s.data.size() / 9;
     EXPECT_NEAR(s.c5Speed / static_cast<double>(frames), synth::middleC, 0.01);
+    EXPECT_EQ(s.loopEnd - s.loopBegin, frames);
+    EXPECT_EQ(s.loopBegin, 8 * frames);
     // Share of a cycle's energy above the fourth harmonic.
     auto upperShare = [&](size_t cycle) {
         double upper = 0, all = 0;
@@ -90,8 +92,10 @@ TEST(Synth, MorphingToneMovesItsSpectrumWithinTheLoop) {
         }
         return upper / all;
     };
-    EXPECT_LT(upperShare(4), 0.5 * upperShare(0));
-    EXPECT_NEAR(upperShare(7), upperShare(0), 0.3 * upperShare(0));
+    EXPECT_LT(upperShare(4), 0.8 * upperShare(0));
+    EXPECT_LT(upperShare(8), 0.5 * upperShare(0));
+    // The glide has all but arrived when the loop takes over.
+    EXPECT_LT(upperShare(7) - upperShare(8), 0.1 * (upperShare(0) - upperShare(8)));
     EXPECT_THROW(synth::tone("none", {synth::Wave::Saw, 24, 0, 48, 59, 0, 2}), std::invalid_argument);
 }
 

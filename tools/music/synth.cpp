@@ -94,9 +94,8 @@ it::Sample loopedSample(const std::string& name, const std::vector<double>& data
     return s;
 }
 
-// `cycles` cycles of `frames` frames each holding harmonics 1..H of the wave; each harmonic's
-// level moves from its `brightness` roll-off to its `morphBrightness` one and back over the
-// cycles (raised cosine), so the end meets the start.
+// `cycles` cycles of `frames` frames each holding harmonics 1..H of the wave, each harmonic's
+// level gliding once (raised cosine) from its `brightness` roll-off to its `morphBrightness` one.
 std::vector<double> cycles(Wave wave, int frames, int cycles, int harmonics, double brightness, double morphBrightness) {
     const size_t total = static_cast<size_t>(frames) * static_cast<size_t>(cycles);
     std::vector<double> x(total, 0.0);
@@ -105,7 +104,7 @@ std::vector<double> cycles(Wave wave, int frames, int cycles, int harmonics, dou
         if (std::abs(c) == 0) continue;
         const double from = rolloff(brightness, k), to = rolloff(morphBrightness, k);
         for (size_t n = 0; n < total; ++n) {
-            const double w = cycles > 1 ? 0.5 - 0.5 * std::cos(2 * pi * static_cast<double>(n) / static_cast<double>(total)) : 0.0;
+            const double w = cycles > 1 ? 0.5 - 0.5 * std::cos(pi * static_cast<double>(n) / static_cast<double>(total)) : 0.0;
             const double ph = 2 * pi * k * static_cast<double>(n) / frames;
             x[n] += (from + (to - from) * w) * (c.real() * std::cos(ph) + c.imag() * std::sin(ph));
         }
@@ -245,8 +244,15 @@ SampleSet tone(const std::string& name, const ToneSpec& spec) {
     for (size_t i = 0; i < list.size(); ++i) {
         const Band& b = list[i];
         const int frames = nextPowerOfTwo(std::max(32, 4 * b.harmonics));
+        // The timbre moves once, then one cycle loops: a loop of several cycles would repeat a
+        // few milliseconds apart and buzz with sidebands.
         auto x = cycles(spec.wave, frames, spec.morphCycles, b.harmonics, spec.brightness, spec.morphBrightness);
-        set.samples.push_back(loopedSample(name + " " + std::to_string(i + 1), x, 0, frames * middleC));
+        if (spec.morphCycles > 1) {
+            const auto held = cycles(spec.wave, frames, 1, b.harmonics, spec.morphBrightness, spec.morphBrightness);
+            x.insert(x.end(), held.begin(), held.end());
+        }
+        const size_t loopBegin = x.size() - static_cast<size_t>(frames);
+        set.samples.push_back(loopedSample(name + " " + std::to_string(i + 1), x, loopBegin, frames * middleC));
         mapBand(set, b, static_cast<int>(i), i == 0, i + 1 == list.size());
     }
     return set;

@@ -80,7 +80,10 @@ int addVoice(score::Song& song, const std::string& name, synth::SampleSet sound,
     spec.fadeOut = 24;
     spec.filterCutoff = colour.cutoff;
     spec.filterResonance = colour.cutoff >= 0 ? colour.resonance : -1;
-    if (colour.sweepSeconds > 0) spec.pitch = song.sweep(colour.sweepFrom, colour.sweepTo, colour.sweepSeconds);
+    if (!colour.contour.empty())
+        spec.pitch = song.contour(colour.contour);
+    else if (colour.sweepSeconds > 0)
+        spec.pitch = song.sweep(colour.sweepFrom, colour.sweepTo, colour.sweepSeconds);
     if (colour.sway > 0) spec.panning = song.sway(colour.sway, colour.swaySeconds);
     spec.vibratoDepth = colour.vibratoDepth;
     spec.vibratoSpeed = colour.vibratoDepth > 0 ? colour.vibratoSpeed : 0;

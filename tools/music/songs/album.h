@@ -56,6 +56,7 @@ struct Colour {
     double swaySeconds = 4;
     int vibratoDepth = 0;       // auto-vibrato, rising in over `vibratoRate`
     int vibratoSpeed = 24, vibratoRate = 48;
+    std::vector<score::Point> contour = {};   // a filter envelope of several points, in place of the sweep
 };
 
 // A pitched instrument: `sound` shaped by `shape`, at sample global volume `level`. The
