@@ -122,8 +122,11 @@ TEST(Parts, EchoCopiesLaterAndQuieterAndEndsItsLastNote) {
     const int lead = s.channel(20), echo = s.channel(44);
     s.melody(lead, 0, "C5:4 r:4 E5:8 G5:16", {ins, 40, 0, 2, 4, 0x53, 2});
     s.echo(lead, echo, 0, 16, 3, 0.5);
+    s.melody(lead, 32, "C5:4", {ins, 40});
+    s.echo(lead, echo, 32, 8, 3, 0.5, ins + 1);
     const it::Module m = s.build(64, 48);
     EXPECT_EQ(cellAt(m, 3, 1), (it::Cell{60, ins, 20, 0, 0}));
+    EXPECT_EQ(cellAt(m, 35, 1), (it::Cell{60, ins + 1, 20, 0, 0}));   // another instrument on request
     EXPECT_EQ(cellAt(m, 7, 1).note, it::noteOff);
     EXPECT_EQ(cellAt(m, 11, 1), (it::Cell{64, ins, 20, 0, 0}));
     EXPECT_EQ(cellAt(m, 13, 1).command, 'H' - 64);   // expression is copied

@@ -631,7 +631,7 @@ void Song::drums(int channel, int row, int rows, std::string_view pattern, const
     }
 }
 
-void Song::echo(int from, int to, int row, int rows, int delay, double scale) {
+void Song::echo(int from, int to, int row, int rows, int delay, double scale, int instrument) {
     bool sounding = false;
     for (int r = row; r < row + rows; ++r) {
         const it::Cell src = cell(from, r);
@@ -643,6 +643,7 @@ void Song::echo(int from, int to, int row, int rows, int delay, double scale) {
         if (src.note >= 0 && src.note < 120 && src.volume < 0 && src.command != 'G' - 64)
             dst.volume = static_cast<int>(std::lround(48 * scale));
         if (dst.command != 'G' - 64 && dst.command != 'H' - 64) dst.command = dst.param = 0;
+        if (instrument > 0 && dst.instrument > 0) dst.instrument = instrument;
     }
     if (sounding) release(to, row + rows + delay);
 }

@@ -165,8 +165,9 @@ public:
                 const Voice& voice, int lowestNote, std::string_view rhythm = {});
     void drums(int channel, int row, int rows, std::string_view pattern, const Kit& kit);
     // Copies a channel's notes onto another, `delay` rows later at `scale` of their volume; a
-    // note still sounding at the end of the range is released there on the copy.
-    void echo(int from, int to, int row, int rows, int delay, double scale);
+    // note still sounding at the end of the range is released there on the copy. The copy plays
+    // `instrument` when one is given.
+    void echo(int from, int to, int row, int rows, int delay, double scale, int instrument = 0);
     // Delays every note on the off-beats of the range by `ticks` (swing), on every channel, so
     // a swung row has no note left on the grid: the off-beat sixteenths when `step` is 1, the
     // off-beat eighths when it is 2. A glide on such a note moves to the volume column; any

@@ -59,6 +59,11 @@ struct Colour {
     std::vector<score::Point> contour = {};   // a filter envelope of several points, in place of the sweep
 };
 
+// A second instrument playing `of`'s samples with its own shape and colour: an echo or a
+// doubling that the mix and the measurements can tell from the original.
+int addCopy(score::Song& song, int of, const std::string& name, const score::Shape& shape, bool overlap = false,
+            const Colour& colour = {});
+
 // A pitched instrument: `sound` shaped by `shape`, at sample global volume `level`. The
 // note-off action lets a released note ring under the next one when `overlap` is set.
 int addVoice(score::Song& song, const std::string& name, synth::SampleSet sound, const score::Shape& shape,
