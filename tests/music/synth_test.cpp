@@ -54,6 +54,23 @@ TEST(Synth, ToneBandsStayBelowNyquistAtEveryNote) {
     }
 }
 
+// Short notes stop after some fraction of a cycle; a tone's sample starts where those
+// fractions average out, so a run of short notes leaves no DC: the running sum over a cycle
+// averages near zero, where starting at the pulse's edge would not.
+TEST(Synth, TonesStartWhereCutNotesLeaveNoDc) {
+    for (auto wave : {synth::Wave::Pulse25, synth::Wave::Pulse12, synth::Wave::Saw, synth::Wave::Sine}) {
+        const auto s = synth::tone("t", {wave, 16, 0, 60, 72}).samples[0];
+        double run = 0, total = 0, peak = 0;
+        for (auto v : s.data) {
+            total += run + v / 2.0;
+            run += v;
+            peak = std::max(peak, std::abs(run));
+        }
+        // Within the step one frame makes; a start at the pulse's edge is off by a third of the peak.
+        EXPECT_LT(std::abs(total) / static_cast<double>(s.data.size()), 0.06 * peak) << static_cast<int>(wave);
+    }
+}
+
 TEST(Synth, LoopsAreSeamless) {
     const std::vector<it::Sample> loops = {
         synth::tone("saw", {synth::Wave::Saw, 48, 0, 36, 60}).samples[0],

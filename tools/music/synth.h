@@ -39,7 +39,8 @@ struct ToneSpec {
 // A looped wave, one band-limited sample per octave band, its loop a single cycle. With
 // `morphCycles` above 1 the note starts with that many cycles whose roll-off glides from
 // `brightness` to `morphBrightness`, the roll-off the loop then holds. (A filter envelope is the
-// longer-lived way to move a held note's timbre.)
+// longer-lived way to move a held note's timbre.) Each sample starts where in its cycle a note
+// cut short after any fraction of a cycle leaves, on average, no DC behind.
 SampleSet tone(const std::string& name, const ToneSpec& spec);
 
 struct PadSpec {
