@@ -56,7 +56,7 @@ score::Composition copperSkies() {
     auto at = [&](int b) { return s.bar(b); };
     const score::Progression blues("Eb9 Ab9 Eb9 Eb9 Ab9 Ab9 Eb9 C7 Fm7 Bb7 Eb9,Db9 Bb7sus4", bar);
     const score::Progression bridge("Cm7 Abmaj7 Bbm7 Eb7 Abmaj7 Bb7sus4", bar);
-    const score::Progression vamp("Eb9 Db/Eb Eb9 Db/Eb", bar);
+    const score::Progression vamp("Eb9 Eb7sus4 Eb9 Db/Eb", bar);
     const score::Progression tag("Ab9 Db9 Eb9", bar);
 
     const char* chorusA =
@@ -65,7 +65,7 @@ score::Composition copperSkies() {
         "r:2 C6:2 Eb6:1 Gb6:3 r:2 F6:2 Eb6:2 C6:2 | Eb6:6w C6:2 Ab5:4 r:4 |"
         "r:2 Bb5:2 G5:1 Bb5:3 Db6:4 C6:2 Bb5:2 | E6:6t1 C6:2 G5:4 Bb5:4 |"
         "Ab5:3 C6:3 Eb6:2 r:2 F6:2 Eb6:2 C6:2 | D6:4 ~F6:4 Ab6:2 G6:2 F6:4 |"
-        "G6:3 F6:3 Eb6:2 F6:3 Eb6:3 Db6:2 | Eb6:8j57 r:4 Bb5:2 Db6:2";
+        "G6:3 F6:3 Eb6:2 F6:3 Eb6:3 Db6:2 | Eb6:8j57 r:2 G5:2 Bb5:2 Db6:2";
     const char* chorusB =
         "r:2 Eb6:2 Db6:1 Bb5:3 r:2 G5:2 Bb5:2 Db6:2 | C6:6 Ab5:2 Gb5'G5:4 F5:4 |"
         "r:2 Eb6:2 Db6:1 Bb5:3 r:2 Eb6:2 F6:2 G6:2 | Bb6:4 ~Ab6:2 G6:6 r:4 |"
@@ -82,7 +82,7 @@ score::Composition copperSkies() {
         "Eb6:3 G6:3 Bb6:2 Db7:3 Bb6:3 Ab6:2 | Bb6:8w F6:4 r:4";
     const char* bridgeTune =
         "G6:6 Eb6:2 C6:4 D6:2 Eb6:2 | C6:8 ~G6:4 Eb6:2 C6:2 | Db6:3 F6:3 Ab6:2 r:2 F6:2 Db6:4 |"
-        "G6:4 Gb6:2 F6:2 Eb6:2 Db6:2 Bb5:4 | C6:6 Eb6:2 G6:8 | F6:4 Eb6:2 F6:2 r:4 Bb5:1 C6:1 D6:2";
+        "G6:4 Gb6:2 F6:2 Eb6:2 Db6:2 Bb5:4 | Eb6:6 C6:2 G6:8 | F6:4 Eb6:2 F6:2 r:4 Bb5:1 C6:1 D6:2";
     // The keys answer the lead in the gaps it leaves on the downbeats.
     const char* answers = "Eb6:2 r:14 | r:8 Ab5:2 Bb5:2 C6:2 r:2 | Eb6:2 r:14 | r:6 Db6:2 Bb5:2 G5:2 r:4";
 

@@ -59,8 +59,8 @@ score::Composition glassHarbour() {
     const int bar = s.rowsPerBar();
     auto at = [&](int b) { return s.bar(b); };
     const score::Progression verse("Amaj9 G/A Amaj9 G/A F#m9 Dm6 C#m7 F#m7 Bm9 E7sus4", bar);
-    const score::Progression chorus("Dmaj9 E/D C#m7 F#m9 Bm9 Dm6 Amaj9/E F7 E7sus4 E7", bar);
-    const score::Progression still("F#m9 Dmaj9 Bm9 C#m7 Dmaj9 Dm6 E7sus4", bar);
+    const score::Progression chorus("Bm9 E/D C#m7 F#m9 Dmaj9 Dm6 Amaj9/E F7 E7sus4 E7", bar);
+    const score::Progression still("F#m9 C#m7 Dmaj9 Bm9 Dm6 Amaj9/E E7sus4", bar);
     const score::Progression shore("Amaj9 G/A Amaj9 G/A Amaj9", bar);
 
     const char* verseTune =
@@ -80,7 +80,7 @@ score::Composition glassHarbour() {
         "A6:4w F#6:4 E6:2 C#6:2 E6:4 | F#6:2 D6:3@4 B5:3@2 C#6:6 D6:2 | F6:6 E6:2 D6:4 B5:4 |"
         "C#6:8 ~E6:4 G#6:4 | A6:4 G6:2 F6:2 Eb6:4 C6:4 | E6:6 D6:2 F#6:4 G#6:4 | B6:8t G#6:4 E6:4";
     const char* stillBells =
-        "C#7:8 A6:8 | F#6:12 E6:4 | D6:8 F#6:8 | E6:16 | F#6:8 A6:8 | F6:8 D6:8 | E6:16";
+        "C#7:8 A6:8 | G#6:12 E6:4 | D6:8 F#6:8 | D6:16 | F6:8 A6:8 | E6:8 C#6:8 | E6:16";
 
     constexpr int bassRoot = 33;
     auto crash = [&](int b) { s.drums(chPerc, at(b), 1, "C", kit); };
