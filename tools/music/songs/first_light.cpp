@@ -41,11 +41,12 @@ score::Composition firstLight() {
     sounds.cymbalLevel = 34;
     const score::Kit kit = addKit(s, sounds);
 
-    // The lead right of centre, its answers and echo far left; the harp far right, the celesta left.
+    // The lead right of centre, its answers and echo far left; the harp far right, the celesta left;
+    // the kick left of the snare, so the halves of the picture pulse apart on the beat.
     const int chLead = s.channel(40), chEcho = s.channel(4), chArp = s.channel(60), chBell = s.channel(18);
     const int chPad1 = s.channel(0), chPad2 = s.channel(24), chPad3 = s.channel(56);
-    const int chBass = s.channel(28), chKick = s.channel(30), chSnare = s.channel(28);
-    const int chHats = s.channel(46), chPerc = s.channel(34);
+    const int chBass = s.channel(30), chKick = s.channel(22), chSnare = s.channel(40);
+    const int chHats = s.channel(22), chPerc = s.channel(34);
     const std::vector<int> pads = {chPad1, chPad2, chPad3};
 
     const score::Voice leadVoice{lead, 64, 0, 6, 8, 0x42, 2};

@@ -43,11 +43,12 @@ score::Composition midnightCircuit() {
     const score::Kit kit = addKit(s, sounds);
 
     // The lead right of centre with its echo far left; chip arpeggio right, glass left; the
-    // hats swaying right of centre, the ride and the ghost notes left.
+    // hats swaying right of centre, the ride and the ghost notes left; kick left of the snare,
+    // so the halves of the picture pulse apart on the beat.
     const int chLead = s.channel(40), chEcho = s.channel(6), chChip = s.channel(60), chGlass = s.channel(4);
     const int chPad1 = s.channel(0), chPad2 = s.channel(32), chPad3 = s.channel(64);
-    const int chBass = s.channel(32), chKick = s.channel(32), chSnare = s.channel(30);
-    const int chGhost = s.channel(10), chHats = s.channel(52), chRide = s.channel(12), chPerc = s.channel(30);
+    const int chBass = s.channel(34), chKick = s.channel(26), chSnare = s.channel(42);
+    const int chGhost = s.channel(10), chHats = s.channel(40), chRide = s.channel(12), chPerc = s.channel(30);
     const std::vector<int> pads = {chPad1, chPad2, chPad3};
 
     const score::Voice leadVoice{lead, 52, 0, 4, 6, 0x44, 1};
