@@ -94,6 +94,39 @@ TEST(Writing, SwingLeftUndoneOnAnyRowItMoves) {
     }
 }
 
+TEST(Writing, HalfSwungRowsAgainstOrnaments) {
+    // Hats swung by hand while the ride's off-beats stay on the grid: every off-beat row is half swung.
+    {
+        Fixture f;
+        const int hats = f.song.channel(32), ride = f.song.channel(32);
+        const score::Kit kit = {{'h', {f.other, 60, 40}}, {'r', {f.other, 72, 40}}};
+        f.song.drums(hats, 0, 64, "h.h.", kit);
+        f.song.drums(ride, 0, 64, "..r.", kit);
+        for (int r = 2; r < 64; r += 4) f.song.command(hats, r, 'S', 0xD2);
+        const auto w = f.writing(64);
+        EXPECT_EQ(w.swing, 'D');
+        EXPECT_EQ(w.halfSwungRows, 16);
+        EXPECT_EQ(w.straightOnsets, 16);
+    }
+    // Three swung bars, then grace notes over straight sixteenths: the delayed graces ornament
+    // the lead and swing nothing.
+    {
+        Fixture f;
+        const int ch = f.song.channel(48), hats = f.song.channel(32);
+        const score::Kit kit = {{'h', {f.other, 60, 40}}};
+        f.song.drums(hats, 0, 48, "h.h.", kit);
+        f.song.drums(hats, 48, 32, "hhhh", kit);
+        f.song.swing(0, 48, 2, 2);
+        f.song.melody(ch, 48, "C5:4 E5:4 F5'G5:4 C6:4 | D6:4 C6'D6:4 E5:8", {f.lead, 48});
+        const auto w = f.writing(80);
+        EXPECT_EQ(w.swing, 'D');
+        EXPECT_EQ(w.swungOnsets, 12);
+        EXPECT_EQ(w.halfSwungRows, 0);
+        EXPECT_EQ(w.straightOnsets, 0);
+        EXPECT_DOUBLE_EQ(w.quickNotes, 2.0 / 9) << "the two grace notes of nine";
+    }
+}
+
 albumcheck::Writing track(int tonic, std::vector<std::pair<int, int>> notes, std::vector<std::string> chords,
                           std::vector<std::pair<int, int>> crashes) {
     albumcheck::Writing w;

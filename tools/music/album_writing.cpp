@@ -117,11 +117,16 @@ Writing writingOf(const Content& content, const score::Material& material, const
         const bool speedSwung = w.swing == 'A' && r > 0 && p.speed[i - 1] > p.speed[i];
         const bool delaySwung = w.swing == 'D' && swungBar[static_cast<size_t>(barOf(r))] && moves(beatPosition(r));
         if (!speedSwung && !delaySwung) continue;
+        int delayed = 0, straight = 0;
         for (const auto& cell : *p.rows[i])
             if (isNote(cell)) {
                 ++w.swungOnsets;
-                if (delaySwung && delayOf(cell) == 0) ++w.straightOnsets;
+                ++(delayOf(cell) > 0 ? delayed : straight);
             }
+        if (delaySwung) {
+            w.straightOnsets += straight;
+            w.halfSwungRows += delayed > 0 && straight > 0;
+        }
     }
 
     // The lead: its instruments and the channel carrying most of their volume.
@@ -326,6 +331,7 @@ AlbumWriting compareWriting(std::vector<Writing>& tracks, const std::vector<std:
         w.commonRhythms = full ? static_cast<double>(common) / full : 0;
         if (w.commonRhythms > 0.25) miss(percent(w.commonRhythms) + " of the lead bars in a rhythm three or more tracks use");
         if (w.quickNotes < 0.10) miss("only " + percent(w.quickNotes) + " of the lead notes short or ornamented");
+        if (w.halfSwungRows > 0) miss(std::to_string(w.halfSwungRows) + " rows swing only some of their notes");
         if (w.swing && w.swungOnsets > 0 && w.straightOnsets > 0.02 * w.swungOnsets)
             miss(std::to_string(w.straightOnsets) + " of " + std::to_string(w.swungOnsets) + " onsets on swung rows left straight");
     }
@@ -350,15 +356,15 @@ AlbumWriting compareWriting(std::vector<Writing>& tracks, const std::vector<std:
 }
 
 std::string writingHeader() {
-    return "track                 lead  new  4ch  wide open motif  rhy quick crash swing straight";
+    return "track                 lead  new  4ch  wide open motif  rhy quick crash swing straight half";
 }
 
 std::string writingRow(const std::string& name, const Writing& w) {
     char line[256];
     char fresh[8] = "   -";
     if (w.newShare >= 0) std::snprintf(fresh, sizeof fresh, "%3.0f%%", 100 * w.newShare);
-    char swing[24] = "    -";
-    if (w.swing) std::snprintf(swing, sizeof swing, "%c %4d %4d", w.swing, w.swungOnsets, w.straightOnsets);
+    char swing[48] = "    -";
+    if (w.swing) std::snprintf(swing, sizeof swing, "%c %4d %4d %4d", w.swing, w.swungOnsets, w.straightOnsets, w.halfSwungRows);
     std::snprintf(line, sizeof line, "%-20s  %4zu %s %4d %5d %4d %5d %3.0f%% %4.0f%% %5zu %s", name.c_str(), w.lead.size(), fresh,
                   w.sharedWindows, w.crowdedWindows, w.sharedOpenings, w.sharedMotifs, 100 * w.commonRhythms, 100 * w.quickNotes,
                   w.crashes.size(), swing);
