@@ -58,7 +58,7 @@ score::Composition lanternsAdrift() {
 
     const score::Progression shimmer("Ab Bb/Ab Ab Bb/Ab", bar);
     const score::Progression verse("Ab Bb/Ab Fm7 Db Ab/C Dbmaj7 Bbm7 Eb7sus4 Cm7 Fm7 Dbm6 Eb", bar);
-    const score::Progression refrain("Dbmaj7 Eb/Db Cm7 Fm Gbmaj7 Fm7 Bbm7 Db/Eb Ab Ab", bar);
+    const score::Progression refrain("Dbmaj7 Eb/Db Ab/C Fm Gbmaj7 Fm7 Bbm7 Db/Eb Ab Ab", bar);
     const score::Progression drift("Fm Fm/Eb Db E Dbm6 Eb7sus4", bar);
     const score::Progression home("Ab Bb/Ab Dbm6/Ab Ab Ab Ab", bar);
 
@@ -67,11 +67,13 @@ score::Composition lanternsAdrift() {
         "Eb6:6 F6:2 Eb6:2 C6:2 | F6:6 Ab6:3 C7:3 | Db7:4 C7:2 Bb6:2 Ab6:2 F6:2 | Ab6:8 G6:4 |"
         "r:2 G5:1 Ab5:1 Bb5:4 Eb6:4 | Ab6:6 G6:2 F6:2 Eb6:2 | Fb6:4 Eb6:2 Db6:2 Bb5:4 | G5:6 Bb5:3 Eb6:3";
     const char* verseOrnaments = "J37@66:3 gF6@104 gBb6@108 gC6@138";
+    const char* verseOrnaments2 = "J37@66:3 J57@84:4";
     const char* refrainLine =
         "C7:2 Ab6:4 F6:2 Ab6:4 | Bb6:2 G6:4 Eb6:2 G6:4 | Eb6:2 G6:4 Bb6:2 ~C7:4 | Ab6:9 G6:1 F6:1 G6:1 |"
         "Bb6:2 Gb6:4 Db6:2 F6:4 | Ab6:6 Eb6:3 C6:3 | Db6:2 F6:2 Ab6:2 Db7:6 | C7:4 Bb6:2 Ab6:2 F6:4 |"
         "Ab6:12 | r:6 Eb6:2 F6:2 G6:2";
     const char* refrainOrnaments = "gD6@24 gDb7@84 J47@96:4";
+    const char* refrainOrnaments2 = "J58@0:2 J47@96:4";
     const char* lastRefrain =
         "C7:2 Ab6:4 F6:2 Ab6:4 | Bb6:2 G6:4 Eb6:2 G6:4 | Eb6:2 G6:4 Bb6:2 ~Eb7:4 | C7:6 Ab6:3 F6:3 |"
         "Gb6:2 Bb6:4 Db7:2 F7:4 | Eb7:6 C7:3 Ab6:3 | Db7:2 C7:1 Db7:1 C7:2 Bb6:2 Ab6:2 F6:2 | Eb6:6 Ab6:3 Bb6:3 |"
@@ -121,12 +123,12 @@ score::Composition lanternsAdrift() {
     crash(30);
     river(30, 12, verse, true);
     s.chords(pads, at(30), 12 * bar, verse, {pad, 22}, 60);
-    tune(30, 12, verseLine, verseOrnaments, leadVoice);
+    tune(30, 12, verseLine, verseOrnaments2, leadVoice);
     s.arpeggio(chGlock, at(30), 12 * bar, verse, "......2.....", {glock, 26}, 75);
     crash(42);
     river(42, 10, refrain, true);
     s.chords(pads, at(42), 10 * bar, refrain, padVoice, 60);
-    tune(42, 10, refrainLine, refrainOrnaments, leadVoice);
+    tune(42, 10, refrainLine, refrainOrnaments2, leadVoice);
     s.release(chGlock, at(42));
 
     // Adrift: six bars without drums, through E major; the lead soft, the kalimba slowing.
@@ -143,7 +145,7 @@ score::Composition lanternsAdrift() {
     crash(58);
     river(58, 10, refrain, true);
     s.chords(pads, at(58), 10 * bar, refrain, padVoice, 60);
-    tune(58, 10, refrainLine, refrainOrnaments, leadVoice);
+    tune(58, 10, refrainLine, refrainOrnaments2, leadVoice);
     crash(68);
     river(68, 10, refrain, true);
     s.chords(pads, at(68), 10 * bar, refrain, padVoice, 60);

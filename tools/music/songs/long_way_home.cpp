@@ -67,22 +67,22 @@ score::Composition longWayHome() {
     const score::Progression coda("Db Gbmaj7/Bb Ebm7 Ab7sus4 Gbm6 Db", bar);
 
     const char* verseLine =
-        "D6:6 C6:2 Bb5:3 C6:3 D6:2 | ~Eb6:6 D6:2 Bb5:4 G5:4 | r:2 G5:1 Bb5:1 C6:3 Eb6:3 D6:2 C6:4 |"
+        "D6:6 C6:2 Bb5:3 C6:3 D6:2 | ~Eb6:6 D6:2 Bb5:6 G5:2 | r:2 G5:1 Bb5:1 C6:3 Eb6:3 D6:2 C6:4 |"
         "Bb5:10 A5:2 F5:4 | F5:2 A5:2 D6:6 C6:2 D6:2 F6:2 | ~G6:8 F6:2 D6:2 Bb5:4 |"
         "C6:3 D6:3 Eb6:2 G6:6 F6:2 | Gb6:6 F6:1 Gb6:1 F6:2 Eb6:2 C6:4 | D6:10 C6:2 Bb5:4 |"
         "A5:4 C6:4 Eb6:4 r:2 F5:2";
-    const char* verseOrnaments = "gEb6@16 J37@64:4 gA6@86 J47@96:4";
+    const char* verseOrnaments = "gD6@6 J47@64:2 gG6@88 J37@96:3";
     const char* chorusLine =
         "G6:4 r:2 Bb6:2 A6:2 G6:2 D6:4 | Eb6:4 r:2 G6:2 F6:2 Eb6:2 Bb5:4 | D6:3 F6:3 Bb6:6 A6:2 Bb6:2 |"
         "C7:8 Ab6:2 Eb6:2 C6:4 | Bb6:4 r:2 D7:2 C7:2 Bb6:2 G6:4 | Eb6:4 r:2 G6:2 F6:2 Eb6:2 C6:4 |"
-        "Gb6:6 F6:2 Eb6:4 C6:4 | Eb6:2 D6:1 C6:1 Bb5:4 C6:8";
-    const char* chorusOrnaments = "J37@48:4 gC7@72 J0C@116:4";
+        "Gb6:5 F6:3 Eb6:2 C6:6 | Eb6:2 D6:1 C6:1 Bb5:4 C6:8";
+    const char* chorusOrnaments = "J38@48:4 gB6@72 J0C@116:4";
     const char* bridgeLine =
-        "Gb6:12 F6:2 Eb6:2 | Db6:8 Bb5:4 Db6:4 | F6:12 Eb6:2 Db6:2 | Db6:6 C6:2 Bb5:8 | Bb5:4 Db6:4 F6:8 |"
+        "Gb6:12 F6:2 Eb6:2 | Db6:8 Bb5:6 Db6:2 | F6:12 Eb6:2 Db6:2 | Db6:6 C6:2 Bb5:8 | Bb5:2 Db6:6 F6:8 |"
         "Eb6:4 Gb6:4 C6:4 Eb6:2 F6:2";
     const char* codaLine =
-        "F6:6 Eb6:2 Db6:3 Eb6:3 F6:2 | ~Gb6:6 F6:2 Db6:4 Bb5:4 | r:2 Bb5:1 Db6:1 Eb6:3 Gb6:3 F6:2 Eb6:4 |"
-        "Db6:10 C6:2 Ab5:4 | Eb6:4 Db6:4 A5:8 | Db6:16";
+        "F6:6 Eb6:2 Db6:3 Eb6:3 F6:2 | ~Gb6:6 F6:2 Db6:6 Bb5:2 | r:2 Bb5:1 Db6:1 Eb6:3 Gb6:3 F6:2 Eb6:4 |"
+        "Db6:10 C6:2 Ab5:4 | Eb6:2 Db6:4 Bb5:2 A5:8 | Db6:16";
 
     auto crash = [&](int b) { s.drums(chRide, at(b), 1, "C", kit); };
     auto band = [&](int b, int bars, const score::Progression& p, bool full) {
@@ -108,8 +108,8 @@ score::Composition longWayHome() {
     // Verse and chorus, the brushes light.
     band(4, 10, verse, false);
     tune(4, verseLine, verseOrnaments, leadVoice, 10);
-    crash(14);
     band(14, 8, chorus, true);
+    crash(14);
     s.chords(strings3, at(14), 8 * bar, chorus, stringVoice, 58);
     tune(14, chorusLine, chorusOrnaments, leadVoice, 8);
 
@@ -118,12 +118,12 @@ score::Composition longWayHome() {
     band(22, 2, opening, false);
     s.melody(chCelesta, at(22), "D7:3 C7:3 Bb6:2 F6:8 | Eb7:3 D7:3 Bb6:2 G6:6 F5:1 G5:1", celestaVoice);
     s.melody(chLead, at(23) + 12, "F5:2 G5:2", leadVoice);
-    crash(24);
     band(24, 10, verse, true);
+    crash(24);
     tune(24, verseLine, verseOrnaments, leadVoice, 10);
     s.arpeggio(chCelesta, at(24), 10 * bar, verse, "..........2...3.", celestaVoice, 74);
-    crash(34);
     band(34, 8, chorus, true);
+    crash(34);
     s.chords(strings3, at(34), 8 * bar, chorus, stringVoice, 58);
     tune(34, chorusLine, chorusOrnaments, leadVoice, 8);
     s.arpeggio(chCelesta, at(34), 8 * bar, chorus, "2.......3...1...", celestaVoice, 74);
@@ -141,17 +141,17 @@ score::Composition longWayHome() {
     s.command(chSnare, at(47) + 15, 'Q', 0x32);
 
     // The last chorus, a minor third higher, everything in.
-    crash(48);
     band(48, 8, chorusHigh, true);
+    crash(48);
     s.chords(strings3, at(48), 8 * bar, chorusHigh, stringVoice, 58);
     tune(48, chorusLine, chorusOrnaments, leadHigher, 8);
     s.arpeggio(chCelesta, at(48), 8 * bar, chorusHigh, "2...3...1...2...", celestaVoice, 74);
 
     // Coda in D flat: the verse's first bars come home, then the band thins to the piano.
-    crash(56);
     band(56, 4, coda, false);
+    crash(56);
     s.chords(strings3, at(56), 5 * bar, coda, stringVoice, 58);
-    tune(56, codaLine, "gGb6@8 J47@64:4", leadVoice, 6);
+    tune(56, codaLine, "J36@64:3", leadVoice, 6);
     s.release(chCelesta, at(56));
     s.dynamics(strings3, at(58), 3 * bar, 1.0, 0.6);
     s.chords(hands, at(60), 2 * bar, score::Progression("Gbm6 Db", bar), pianoVoice, 55, "x...............");

@@ -109,12 +109,12 @@ score::Composition tidewaterEngine() {
         "F#6:6 ~E6:6 F#6:4 G#6:6 E6:6 |"
         "G#6:3 E#6:3 C#6:2 B5:4 r:2 G#5:3 B5:3 C#6:2 E#6:6 |"
         "F#6:12 r:2 C#6:2 F#6:2 A6:2 C#7:4 r:4";
-    const char* themeOrnaments = "gG#6@8 J37@112:4 gC#7@148 J47@168:3 gF#6@246";
+    const char* themeOrnaments = "gG#6@8 J47@112:4 gC#7@148 J47@168:3 gF#6@246";
     const char* surgeLine =
         "A6:8 C#7:6 B6:2 A6:4 F#6:8 | G#6:8 B6:6 A6:2 G#6:4 E6:8 | E6:6 G#6:6 B6:4 ~C#7:6 B6:2 G#6:4 |"
         "A6:12 G#6:2 A6:2 G#6:2 F#6:2 E6:8 | D7:8 C#7:4 B6:4 A6:6 F#6:6 | G6:6 B6:6 D7:4 B6:6 G6:6 |"
         "F#6:6 G#6:6 B6:4 F#6:12 | E#6:8 G#6:8 B6:4 C#7:8";
-    const char* surgeOrnaments = "J0C@16:4 gA6@62 J37@84:6 Q03@136:2 J47@162:6 gA6@204";
+    const char* surgeOrnaments = "J0C@16:4 gA6@62 J47@84:6 Q03@136:2 J47@162:6 gA6@204";
 
     // Intro: the stabs start cold, then the pistons and the kick engage.
     s.chords(steels, at(0), 2 * bar, works, steelVoice, 57, stabs);

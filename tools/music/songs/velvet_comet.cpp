@@ -64,13 +64,14 @@ score::Composition velvetComet() {
 
     const char* headLine =
         "r:2 D6:2 F6:2 A6:6 F6:4 | E6:2 D6:2 C6:2 A5:6 r:4 | r:2 G5:2 Bb5:2 D6:2 F6:6 E6:2 |"
-        "D6:2 C6:2 Bb5:2 G5:6 r:2 A5:1 B5:1 | C6:6 A5:2 D6:4 F6:4 | A6:8 G6:2 F6:2 D6:4 |"
+        "D6:2 C6:2 Bb5:2 G5:6 r:2 A5:1 B5:1 | C6:6 A5:2 D6:2 F6:6 | A6:8 G6:2 F6:2 D6:4 |"
         "G6:3 F6:1 E6:2 Bb5:6 D6:4 | C#6:4 E6:2 G6:2 Bb6:4 A6:4 | F6:2 E6:2 D6:2 A5:6 C6:4 |"
-        "D6:4 Ab6:2 F6:2 D6:4 Bb5:4 | D6:6 E6:2 D6:4 A5:4 | C#6:2 D6:2 E6:2 G6:2 F6:2 E6:2 C#6:4";
-    const char* headOrnaments = "gG#6@6 gD#6@16 gE6@76 gB6@80 gA6@96 J36@112:4 gF6@166";
+        "D6:4 Ab6:2 F6:2 D6:4 Bb5:4 | D6:6 E6:2 D6:2 A5:6 | C#6:2 D6:2 E6:2 G6:2 F6:2 E6:2 C#6:4";
+    const char* headOrnaments = "gG#6@6 gE6@76 J36@112:4 gF6@166";
+    const char* lastHeadOrnaments = "gG#6@6 J36@112:4";
     const char* bridgeLine =
-        "A6:6 F6:2 D6:4 C6:4 | E6:6 C6:2 A5:4 G5:4 | r:2 Bb5:2 D6:2 F6:2 A6:4 G6:4 |"
-        "E6:2 D6:2 Bb5:2 G5:2 ~D6:8 | C7:6 A6:2 E6:4 F6:4 | Ab6:6 F6:2 D6:4 C6:4 |"
+        "A6:6 F6:2 D6:6 C6:2 | E6:6 C6:2 A5:6 G5:2 | r:2 Bb5:2 D6:2 F6:2 A6:4 G6:4 |"
+        "E6:2 D6:2 Bb5:2 G5:2 ~D6:8 | C7:6 A6:2 E6:2 F6:6 | Ab6:4 F6:4 D6:2 C6:6 |"
         "Bb6:4 G6:2 E6:2 D6:2 Bb5:2 G5:4 | A5:2 C#6:2 E6:2 G6:2 Bb6:6 r:2";
     const char* vibesSolo =
         "A6:2 F6:2 E6:2 D6:2 C6:2 A5:2 D6:4 | r:4 E6:1 F6:1 E6:2 D6:4 A6:4 | Bb6:2 A6:2 G6:2 F6:2 D6:2 Bb5:2 G5:4 |"
@@ -79,9 +80,9 @@ score::Composition velvetComet() {
         "Ab6:2 F6:2 D6:2 Bb5:2 Ab6:4 G6:4 | D6:2 E6:2 G6:2 A6:2 D7:4 B6:4 | C#7:2 Bb6:2 A6:2 G6:2 E6:2 C#6:2 A5:4";
     const char* leadSolo =
         "r:2 F6:2 ~A6:4 G6:2 F6:2 D6:4 | E6:2 G6:2 C7:6 B6:2 A6:4 | Bb6:4 A6:2 G6:2 F6:6 D6:2 |"
-        "E6:2 G6:2 Bb6:2 D7:2 ~C7:8 | A6:6 G6:2 A6:1 G6:1 F6:2 E6:4 | Ab6:6 G6:2 F6:4 D6:4 |"
-        "E6:2 G6:2 Bb6:2 D7:2 C7:2 Bb6:2 G6:4 | E6:4 C#6:4 A5:8";
-    const char* leadSoloOrnaments = "gD7@20 gE7@54 J37@64:4 gF#6@98";
+        "E6:2 G6:2 Bb6:2 D7:2 ~C7:8 | A6:6 G6:2 A6:1 G6:1 F6:2 E6:4 | Ab6:6 G6:2 F6:2 D6:6 |"
+        "E6:2 G6:2 Bb6:2 D7:2 C7:2 Bb6:2 G6:4 | E6:3 C#6:3 A5:10";
+    const char* leadSoloOrnaments = "gE7@54 J37@64:4";
 
     auto crash = [&](int b) { s.drums(chRide, at(b), 1, "C", kit); };
     // The trio: comping on one and the swung "and" of two, a walking bass with a ghosted skip,
@@ -106,25 +107,25 @@ score::Composition velvetComet() {
     s.drums(chSnare, at(3), bar, "..g...g...g.s.s.", kit);
 
     // Head and bridge.
-    crash(4);
     trio(4, 12, head, true);
+    crash(4);
     tune(chLead, 4, headLine, headOrnaments, leadVoice);
     s.arpeggio(chVibes, at(4), 12 * bar, head, "........2.....3.", {vibes, 30}, 62);
-    crash(16);
     trio(16, 8, bridge, true);
+    crash(16);
     s.chords(organs, at(16), 8 * bar, bridge, organVoice, 62);
-    tune(chLead, 16, bridgeLine, "gE6@38 gB6@64", leadVoice);
+    tune(chLead, 16, bridgeLine, "gB6@64", leadVoice);
     s.arpeggio(chVibes, at(16), 8 * bar, bridge, "..2.....", {vibes, 28}, 66);
 
     // The vibes' chorus over the head's changes, the lead answering two notes at a time.
     s.release(chLead, at(24));
-    crash(24);
     trio(24, 12, head, true);
+    crash(24);
     s.melody(chVibes, at(24), vibesSolo, vibesVoice);
     for (int b : {25, 29, 33}) s.melody(chLead, at(b) + 8, "A5:2 ~D6:5 r:1", {lead, 34, 0, 6, 8, 0x33, 2});
     // The lead's chorus over the bridge, organ under it.
-    crash(36);
     trio(36, 8, bridge, true);
+    crash(36);
     s.chords(organs, at(36), 8 * bar, bridge, organVoice, 62);
     tune(chLead, 36, leadSolo, leadSoloOrnaments, leadVoice);
     s.arpeggio(chVibes, at(36), 8 * bar, bridge, "0.......2.......", {vibes, 28}, 62);
@@ -143,14 +144,14 @@ score::Composition velvetComet() {
     phrasing::hold(s, chVibes, at(44), 6 * bar, 'R', 0x64);
 
     // The last head, vibes doubling the lead an octave up, and a three-bar tag.
-    crash(50);
     trio(50, 12, head, true);
+    crash(50);
     s.chords(organs, at(50), 12 * bar, head, organVoice, 62);
-    tune(chLead, 50, headLine, headOrnaments, leadVoice);
+    tune(chLead, 50, headLine, lastHeadOrnaments, leadVoice);
     s.melody(chVibes, at(50), headLine, {vibes, 30, 12});
-    crash(62);
     trio(62, 2, score::Progression("Bb7 A7", bar), true);
-    s.melody(chLead, at(62), "D6:4 F6:4 Ab6:4 F6:4 | E6:4 C#6:4 G6:2 E6:2 C#6:2 A5:2", leadVoice);
+    crash(62);
+    s.melody(chLead, at(62), "D6:3 F6:3 Ab6:2 F6:8 | E6:4 C#6:4 G6:2 E6:2 C#6:2 A5:2", leadVoice);
     s.melody(chVibes, at(62), "Ab6:8 D7:8 | G6:8 C#7:8", vibesVoice);
     s.chords(comp, at(64), 1, score::Progression("Dm6", bar), keysVoice, 57, "x");
     s.chords(organs, at(64), 1, score::Progression("Dm6", bar), organVoice, 62);
