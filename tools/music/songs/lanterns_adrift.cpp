@@ -41,8 +41,8 @@ score::Composition lanternsAdrift() {
 
     // The lead right of centre and its echo left; kalimba left, glock right; the shaker left,
     // the frame drums and the rim right; the pad wide.
-    const int chLead = s.channel(46), chEcho = s.channel(14), chKalimba = s.channel(8);
-    const int chGlock = s.channel(58), chBass = s.channel(30), chPad1 = s.channel(0);
+    const int chLead = s.channel(46), chEcho = s.channel(6), chKalimba = s.channel(0);
+    const int chGlock = s.channel(50), chBass = s.channel(30), chPad1 = s.channel(0);
     const int chPad2 = s.channel(32), chPad3 = s.channel(64), chFrame = s.channel(40);
     const int chRim = s.channel(44), chShaker = s.channel(24), chKick = s.channel(30);
     const std::vector<int> pads = {chPad1, chPad2, chPad3};
@@ -56,7 +56,7 @@ score::Composition lanternsAdrift() {
     const int bar = s.rowsPerBar();   // 12 rows
     auto at = [&](int b) { return s.bar(b); };
 
-    const score::Progression shimmer("Ab Bb/Ab Ab Bb/Ab", bar);
+    const score::Progression shimmer("Ab Bb/Ab Dbmaj7/Ab Bb/Ab", bar);
     const score::Progression verse("Ab Bb/Ab Fm7 Db Ab/C Dbmaj7 Bbm7 Eb7sus4 Cm7 Fm7 Dbm6 Eb", bar);
     const score::Progression refrain("Dbmaj7 Eb/Db Ab/C Fm Gbmaj7 Fm7 Bbm7 Db/Eb Ab Ab", bar);
     const score::Progression drift("Fm Fm/Eb Db E Dbm6 Eb7sus4", bar);
@@ -70,7 +70,7 @@ score::Composition lanternsAdrift() {
     const char* verseOrnaments2 = "J37@66:3 J57@84:4";
     const char* refrainLine =
         "C7:2 Ab6:4 F6:2 Ab6:4 | Bb6:2 G6:4 Eb6:2 G6:4 | Eb6:2 G6:4 Bb6:2 ~C7:4 | Ab6:9 G6:1 F6:1 G6:1 |"
-        "Bb6:2 Gb6:4 Db6:2 F6:4 | Ab6:6 Eb6:3 C6:3 | Db6:2 F6:2 Ab6:2 Db7:6 | C7:4 Bb6:2 Ab6:2 F6:4 |"
+        "Bb6:2 Gb6:4 Db6:2 F6:4 | Ab6:6 Eb6:3 C6:3 | Db6:2 F6:2 Ab6:2 Db7:6 | C7:4 Bb6:1 Ab6:3 F6:4 |"
         "Ab6:12 | r:6 Eb6:2 F6:2 G6:2";
     const char* refrainOrnaments = "gD6@24 gDb7@84 J47@96:4";
     const char* refrainOrnaments2 = "J58@0:2 J47@96:4";

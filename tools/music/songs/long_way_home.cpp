@@ -40,11 +40,11 @@ score::Composition longWayHome() {
 
     // The lead right of centre and its echo left; the piano's chords left of centre and its
     // broken chords right; strings wide; the ride left and the hats right.
-    const int chLead = s.channel(46), chEcho = s.channel(16), chPiano1 = s.channel(4);
-    const int chPiano2 = s.channel(16), chPiano3 = s.channel(28), chPianoArp = s.channel(50);
+    const int chLead = s.channel(46), chEcho = s.channel(0), chPiano1 = s.channel(4);
+    const int chPiano2 = s.channel(16), chPiano3 = s.channel(28), chPianoArp = s.channel(64);
     const int chStr1 = s.channel(0), chStr2 = s.channel(32), chStr3 = s.channel(64);
-    const int chBass = s.channel(28), chKick = s.channel(30), chSnare = s.channel(26);
-    const int chRide = s.channel(22), chHats = s.channel(54), chCelesta = s.channel(58);
+    const int chBass = s.channel(32), chKick = s.channel(26), chSnare = s.channel(26);
+    const int chRide = s.channel(20), chHats = s.channel(64), chCelesta = s.channel(60);
     const std::vector<int> hands = {chPiano1, chPiano2, chPiano3};
     const std::vector<int> strings3 = {chStr1, chStr2, chStr3};
 
@@ -67,21 +67,21 @@ score::Composition longWayHome() {
     const score::Progression coda("Db Gbmaj7/Bb Ebm7 Ab7sus4 Gbm6 Db", bar);
 
     const char* verseLine =
-        "D6:6 C6:2 Bb5:3 C6:3 D6:2 | ~Eb6:6 D6:2 Bb5:6 G5:2 | r:2 G5:1 Bb5:1 C6:3 Eb6:3 D6:2 C6:4 |"
+        "D6:6 C6:2 Bb5:3 C6:3 D6:2 | ~Eb6:6 D6:2 Bb5:5 G5:3 | r:2 G5:1 Bb5:1 C6:3 Eb6:3 D6:2 C6:4 |"
         "Bb5:10 A5:2 F5:4 | F5:2 A5:2 D6:6 C6:2 D6:2 F6:2 | ~G6:8 F6:2 D6:2 Bb5:4 |"
         "C6:3 D6:3 Eb6:2 G6:6 F6:2 | Gb6:6 F6:1 Gb6:1 F6:2 Eb6:2 C6:4 | D6:10 C6:2 Bb5:4 |"
         "A5:4 C6:4 Eb6:4 r:2 F5:2";
     const char* verseOrnaments = "gD6@6 J47@64:2 gG6@88 J37@96:3";
     const char* chorusLine =
-        "G6:4 r:2 Bb6:2 A6:2 G6:2 D6:4 | Eb6:4 r:2 G6:2 F6:2 Eb6:2 Bb5:4 | D6:3 F6:3 Bb6:6 A6:2 Bb6:2 |"
-        "C7:8 Ab6:2 Eb6:2 C6:4 | Bb6:4 r:2 D7:2 C7:2 Bb6:2 G6:4 | Eb6:4 r:2 G6:2 F6:2 Eb6:2 C6:4 |"
+        "G6:4 r:2 Bb6:2 A6:1 G6:3 D6:4 | Eb6:4 r:2 G6:2 F6:1 Eb6:3 Bb5:4 | D6:3 F6:3 Bb6:6 A6:2 Bb6:2 |"
+        "C7:8 Ab6:1 Eb6:3 C6:4 | Bb6:4 r:2 D7:2 C7:1 Bb6:3 G6:4 | Eb6:4 r:2 G6:2 F6:1 Eb6:3 C6:4 |"
         "Gb6:5 F6:3 Eb6:2 C6:6 | Eb6:2 D6:1 C6:1 Bb5:4 C6:8";
     const char* chorusOrnaments = "J38@48:4 gB6@72 J0C@116:4";
     const char* bridgeLine =
-        "Gb6:12 F6:2 Eb6:2 | Db6:8 Bb5:6 Db6:2 | F6:12 Eb6:2 Db6:2 | Db6:6 C6:2 Bb5:8 | Bb5:2 Db6:6 F6:8 |"
+        "Gb6:12 F6:1 Eb6:3 | Db6:8 Bb5:6 Db6:2 | F6:12 Eb6:1 Db6:3 | Db6:6 C6:1 Bb5:9 | Bb5:2 Db6:6 F6:8 |"
         "Eb6:4 Gb6:4 C6:4 Eb6:2 F6:2";
     const char* codaLine =
-        "F6:6 Eb6:2 Db6:3 Eb6:3 F6:2 | ~Gb6:6 F6:2 Db6:6 Bb5:2 | r:2 Bb5:1 Db6:1 Eb6:3 Gb6:3 F6:2 Eb6:4 |"
+        "F6:6 Eb6:2 Db6:3 Eb6:3 F6:2 | ~Gb6:6 F6:2 Db6:5 Bb5:3 | r:2 Bb5:1 Db6:1 Eb6:3 Gb6:3 F6:2 Eb6:4 |"
         "Db6:10 C6:2 Ab5:4 | Eb6:2 Db6:4 Bb5:2 A5:8 | Db6:16";
 
     auto crash = [&](int b) { s.drums(chRide, at(b), 1, "C", kit); };

@@ -43,9 +43,9 @@ score::Composition tidewaterEngine() {
 
     // The lead right of centre and its echo left; the stabs left of centre against it; two
     // metal tickers answering from either side; the bell buoy far left, toms right.
-    const int chLead = s.channel(50), chEcho = s.channel(8), chSteel1 = s.channel(10);
-    const int chSteel2 = s.channel(22), chSteel3 = s.channel(34), chBass = s.channel(30);
-    const int chKick = s.channel(30), chSnare = s.channel(38), chTickL = s.channel(10);
+    const int chLead = s.channel(50), chEcho = s.channel(0), chSteel1 = s.channel(10);
+    const int chSteel2 = s.channel(22), chSteel3 = s.channel(34), chBass = s.channel(34);
+    const int chKick = s.channel(24), chSnare = s.channel(38), chTickL = s.channel(8);
     const int chTickR = s.channel(64), chPerc = s.channel(48), chPad1 = s.channel(0);
     const int chPad2 = s.channel(64), chBuoy = s.channel(4);
     const std::vector<int> steels = {chSteel1, chSteel2, chSteel3};
@@ -66,7 +66,8 @@ score::Composition tidewaterEngine() {
     };
 
     const score::Progression works("F#m G/F# Em/F# F#m", bar);
-    const score::Progression theme("F#m G/F# F#m E/F# Dmaj7 E Bm7 C#7sus4 C#7 F#m", bar);
+    const score::Progression worksEnd("Em/F# F#m", bar);   // the intro's second half
+    const score::Progression theme("F#m G/F# D/F# E/F# Dmaj7 E Bm7 C#7sus4 C#7 F#m", bar);
     const score::Progression surge("Dmaj7 E/D C#m7 F#m Bm7 G C#7sus4 C#7", bar);
     const score::Progression lowTide("Bm Bm/A G G/F# C#7sus4", bar);
 
@@ -119,7 +120,7 @@ score::Composition tidewaterEngine() {
     // Intro: the stabs start cold, then the pistons and the kick engage.
     s.chords(steels, at(0), 2 * bar, works, steelVoice, 57, stabs);
     s.drums(chTickL, at(0), 2 * bar, bars("h.....|h.....|h...|h.....|h....."), kit);
-    engine(2, 2, works, false);
+    engine(2, 2, worksEnd, false);
     fill(3);
 
     // The theme, ten bars, the lead echoed across the field.

@@ -41,9 +41,9 @@ score::Composition velvetComet() {
 
     // The lead in the middle, vibes right, the piano's voices left of centre, organ wide, the
     // ride left of centre and the foot hat right. The last channel carries only the swing.
-    const int chLead = s.channel(32), chVibes = s.channel(64), chKeys1 = s.channel(2);
-    const int chKeys2 = s.channel(10), chKeys3 = s.channel(18), chBass = s.channel(34);
-    const int chKick = s.channel(32), chSnare = s.channel(40), chRide = s.channel(4);
+    const int chLead = s.channel(32), chVibes = s.channel(64), chKeys1 = s.channel(0);
+    const int chKeys2 = s.channel(6), chKeys3 = s.channel(14), chBass = s.channel(36);
+    const int chKick = s.channel(24), chSnare = s.channel(46), chRide = s.channel(4);
     const int chHats = s.channel(60), chOrgan1 = s.channel(0), chOrgan2 = s.channel(64);
     const int chSwing = s.channel(32);
     const std::vector<int> comp = {chKeys1, chKeys2, chKeys3};
@@ -59,18 +59,18 @@ score::Composition velvetComet() {
     auto at = [&](int b) { return s.bar(b); };
 
     const score::Progression head("Dm9 Dm9 Gm7 Gm7 Dm9 Bbmaj7 Em7b5 A7 Dm9 Bb7 A7sus4 A7", bar);
-    const score::Progression bridge("Bbmaj7 Am7 Gm7 C9 Fmaj7 Fm6 Em7b5 A7", bar);
+    const score::Progression bridge("Bbmaj7 F/A Gm7 C9 Fmaj7 Fm6 Em7b5 A7", bar);
     const score::Progression vamp("Dm9 Dm9 Gm7 Gm7 Em7b5 A7", bar);
 
     const char* headLine =
         "r:2 D6:2 F6:2 A6:6 F6:4 | E6:2 D6:2 C6:2 A5:6 r:4 | r:2 G5:2 Bb5:2 D6:2 F6:6 E6:2 |"
-        "D6:2 C6:2 Bb5:2 G5:6 r:2 A5:1 B5:1 | C6:6 A5:2 D6:2 F6:6 | A6:8 G6:2 F6:2 D6:4 |"
-        "G6:3 F6:1 E6:2 Bb5:6 D6:4 | C#6:4 E6:2 G6:2 Bb6:4 A6:4 | F6:2 E6:2 D6:2 A5:6 C6:4 |"
-        "D6:4 Ab6:2 F6:2 D6:4 Bb5:4 | D6:6 E6:2 D6:2 A5:6 | C#6:2 D6:2 E6:2 G6:2 F6:2 E6:2 C#6:4";
-    const char* headOrnaments = "gG#6@6 gE6@76 J36@112:4 gF6@166";
-    const char* lastHeadOrnaments = "gG#6@6 J36@112:4";
+        "D6:2 C6:2 Bb5:2 G5:6 r:2 A5:1 B5:1 | C6:6 A5:2 D6:2 F6:6 | A6:8 G6:1 F6:3 D6:4 |"
+        "G6:3 F6:1 E6:2 Bb5:6 D6:4 | C#6:3 E6:3 G6:2 Bb6:4 A6:4 | F6:2 E6:2 D6:2 A5:7 C6:3 |"
+        "D6:4 Ab6:2 F6:2 D6:5 Bb5:3 | D6:6 E6:2 D6:2 A5:6 | C#6:2 D6:2 E6:2 G6:2 F6:2 E6:2 C#6:4";
+    const char* headOrnaments = "gG#6@6 gE6@74 J36@112:3 gF6@166";
+    const char* lastHeadOrnaments = "gG#6@6 J36@112:3";
     const char* bridgeLine =
-        "A6:6 F6:2 D6:6 C6:2 | E6:6 C6:2 A5:6 G5:2 | r:2 Bb5:2 D6:2 F6:2 A6:4 G6:4 |"
+        "A6:6 F6:2 D6:5 C6:3 | E6:6 C6:2 A5:5 G5:3 | r:2 Bb5:2 D6:2 F6:2 A6:4 G6:4 |"
         "E6:2 D6:2 Bb5:2 G5:2 ~D6:8 | C7:6 A6:2 E6:2 F6:6 | Ab6:4 F6:4 D6:2 C6:6 |"
         "Bb6:4 G6:2 E6:2 D6:2 Bb5:2 G5:4 | A5:2 C#6:2 E6:2 G6:2 Bb6:6 r:2";
     const char* vibesSolo =
@@ -79,7 +79,7 @@ score::Composition velvetComet() {
         "G6:2 Bb6:2 D7:2 E7:2 D7:2 Bb6:2 G6:4 | F6:2 E6:2 C#6:2 Bb5:2 A5:4 r:4 | r:2 F6:2 A6:2 C7:2 E7:6 D7:2 |"
         "Ab6:2 F6:2 D6:2 Bb5:2 Ab6:4 G6:4 | D6:2 E6:2 G6:2 A6:2 D7:4 B6:4 | C#7:2 Bb6:2 A6:2 G6:2 E6:2 C#6:2 A5:4";
     const char* leadSolo =
-        "r:2 F6:2 ~A6:4 G6:2 F6:2 D6:4 | E6:2 G6:2 C7:6 B6:2 A6:4 | Bb6:4 A6:2 G6:2 F6:6 D6:2 |"
+        "r:2 F6:2 ~A6:4 G6:2 F6:2 D6:4 | E6:2 G6:2 C7:6 B6:2 A6:4 | Bb6:4 A6:2 G6:2 F6:5 D6:3 |"
         "E6:2 G6:2 Bb6:2 D7:2 ~C7:8 | A6:6 G6:2 A6:1 G6:1 F6:2 E6:4 | Ab6:6 G6:2 F6:2 D6:6 |"
         "E6:2 G6:2 Bb6:2 D7:2 C7:2 Bb6:2 G6:4 | E6:3 C#6:3 A5:10";
     const char* leadSoloOrnaments = "gE7@54 J37@64:4";
@@ -151,7 +151,7 @@ score::Composition velvetComet() {
     s.melody(chVibes, at(50), headLine, {vibes, 30, 12});
     trio(62, 2, score::Progression("Bb7 A7", bar), true);
     crash(62);
-    s.melody(chLead, at(62), "D6:3 F6:3 Ab6:2 F6:8 | E6:4 C#6:4 G6:2 E6:2 C#6:2 A5:2", leadVoice);
+    s.melody(chLead, at(62), "D6:3 F6:3 Ab6:3 F6:7 | E6:4 C#6:4 G6:2 E6:2 C#6:2 A5:2", leadVoice);
     s.melody(chVibes, at(62), "Ab6:8 D7:8 | G6:8 C#7:8", vibesVoice);
     s.chords(comp, at(64), 1, score::Progression("Dm6", bar), keysVoice, 57, "x");
     s.chords(organs, at(64), 1, score::Progression("Dm6", bar), organVoice, 62);
