@@ -36,16 +36,6 @@ int pitch(std::string_view s, const std::string& where) {
 
 }  // namespace
 
-void swing(score::Song& song, int channel, int row, int rows, int longTicks) {
-    if (longTicks < 7 || longTicks > 10) fail("a swing's long half is 7 to 10 ticks a row");
-    if (row % 4 != 0 || rows % 4 != 0) fail("a swing covers whole beats");
-    for (int r = row; r < row + rows; r += 4) {
-        song.command(channel, r, 'A', longTicks);
-        song.command(channel, r + 2, 'A', 12 - longTicks);
-    }
-    song.command(channel, row + rows, 'A', 6);
-}
-
 void grace(score::Song& song, int channel, int row, int pitch, const score::Voice& voice, int ticks) {
     if (ticks < 1 || ticks > 5) fail("a grace note lasts 1 to 5 ticks");
     if (row < 1) fail("a grace note needs a row before its note");

@@ -1,17 +1,11 @@
 #pragma once
-// Phrasing for the scores of the album's second half: the swing of alternating row speeds and
-// the ornaments trackers write into a lead's command column.
+// Phrasing for the scores of the album's second half: the ornaments trackers write into a
+// lead's command column, laid over a line already written.
 #include <string_view>
 
 #include "../score.h"
 
 namespace phrasing {
-
-// Swings a stretch at the eighth: on `channel` (one whose command column is otherwise free)
-// each beat's first half runs `longTicks` a row and its second half 12 - `longTicks`, so every
-// note on a beat's third row, on every channel, comes late by the same amount and the beat
-// keeps its length. The rows after the stretch run at the song's plain six ticks again.
-void swing(score::Song& song, int channel, int row, int rows, int longTicks);
 
 // A grace note: `pitch` sounds `ticks` (1..5) ticks before `row`, written on the row before
 // and delayed, so the note on `row` starts on time.

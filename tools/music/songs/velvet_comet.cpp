@@ -40,12 +40,11 @@ score::Composition velvetComet() {
     const score::Kit kit = addKit(s, sounds);
 
     // The lead in the middle, vibes right, the piano's voices left of centre, organ wide, the
-    // ride left of centre and the foot hat right. The last channel carries only the swing.
+    // ride left of centre and the foot hat right.
     const int chLead = s.channel(32), chVibes = s.channel(64), chKeys1 = s.channel(0);
     const int chKeys2 = s.channel(6), chKeys3 = s.channel(14), chBass = s.channel(36);
     const int chKick = s.channel(24), chSnare = s.channel(46), chRide = s.channel(4);
     const int chHats = s.channel(60), chOrgan1 = s.channel(0), chOrgan2 = s.channel(64);
-    const int chSwing = s.channel(32);
     const std::vector<int> comp = {chKeys1, chKeys2, chKeys3};
     const std::vector<int> organs = {chOrgan1, chOrgan2};
 
@@ -163,7 +162,7 @@ score::Composition velvetComet() {
     for (int r = 0; r < 12; ++r)
         for (int ch : organs) s.command(ch, at(64) + r, 'D', 0xF1);
     for (int ch : {chOrgan1, chOrgan2, chBass, chLead, chKeys1, chKeys2, chKeys3, chVibes}) s.release(ch, at(64) + 14);
-    phrasing::swing(s, chSwing, 0, at(64), 8);
+    s.shuffle(0, at(64), {8, 8, 4, 4});
     return s.finish(at(65) + 8, 48);
 }
 
