@@ -16,6 +16,7 @@ ModuleTexts moduleTexts(const std::uint8_t* data, std::size_t size) {
         openmpt::module module(data, size, quiet);
         texts.title = module.get_metadata("title");
         texts.message = module.get_metadata("message");
+        texts.seconds = module.get_duration_seconds();
     } catch (...) {
         return {};
     }

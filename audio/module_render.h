@@ -7,10 +7,12 @@
 #include <string>
 
 // The texts a module carries: its title and its message (lines split by '\n'); empty when the
-// module has none or the bytes are not a module.
+// module has none or the bytes are not a module. With them its length as the player plays it,
+// in seconds; 0 when the bytes are not a module.
 struct ModuleTexts {
     std::string title;
     std::string message;
+    double seconds = 0.0;
 };
 ModuleTexts moduleTexts(const std::uint8_t* data, std::size_t size);
 
