@@ -6,6 +6,7 @@
 #include "player/player_screen.h"
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -19,9 +20,17 @@ constexpr std::uint64_t unknownBytes = ~std::uint64_t{0};
 constexpr std::size_t songNameOffset = 4;
 constexpr std::size_t songNameLength = 26;
 
+// Saturates at the largest value instead of wrapping: a length or position that large is no real
+// track's, but it must not come out negative or small.
 std::int64_t microseconds(std::uint64_t bytes) {
     if (bytes == unknownBytes) return 0;
-    return static_cast<std::int64_t>(bytes / bytesPerFrame * 1'000'000 / framesPerSecond);
+    constexpr std::uint64_t perSecond = 1'000'000;
+    constexpr auto largest = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    const std::uint64_t frames = bytes / bytesPerFrame;
+    const std::uint64_t seconds = frames / framesPerSecond;
+    if (seconds > largest / perSecond) return std::numeric_limits<std::int64_t>::max();
+    const std::uint64_t us = seconds * perSecond + frames % framesPerSecond * perSecond / framesPerSecond;
+    return static_cast<std::int64_t>(std::min(us, largest));
 }
 
 bool playing(const PlayerScreen& screen) { return screen.buttons[playPauseButton].showAlternate; }
@@ -45,9 +54,18 @@ std::string moduleTitle(const ByteBuffer& module) {
     return name.substr(first, name.find_last_not_of(' ') + 1 - first);
 }
 
+void ScreenMediaPlayer::settle() {
+    if (!screen || !stepped) return;
+    stepped = false;
+    const int target = ((screen->currentTrack + pendingSteps) % trackCount + trackCount) % trackCount;
+    pendingSteps = 0;
+    screen->selectTrack(target);
+}
+
 platform::MediaStatus ScreenMediaPlayer::status() {
     platform::MediaStatus s;
     if (!screen) return s;
+    settle();
     s.playing = playing(*screen);
     s.trackNumber = screen->currentTrack + 1;
     s.title = moduleTitle(screen->tracks[screen->currentTrack]);
@@ -58,33 +76,46 @@ platform::MediaStatus ScreenMediaPlayer::status() {
 }
 
 void ScreenMediaPlayer::play() {
+    settle();
     if (screen && !playing(*screen)) screen->togglePause();
 }
 
 void ScreenMediaPlayer::pause() {
+    settle();
     if (screen && playing(*screen)) screen->togglePause();
 }
 
 void ScreenMediaPlayer::playPause() {
+    settle();
     if (screen) screen->togglePause();
 }
 
+// Steps are counted, not taken: a burst of them switches the module once, to where the steps
+// one by one would have led (the buttons' nextTrack and previousTrack wrap the same way).
 void ScreenMediaPlayer::next() {
-    if (screen) screen->nextTrack();
+    if (!screen) return;
+    ++pendingSteps;
+    pendingSteps %= trackCount;
+    stepped = true;
 }
 
 void ScreenMediaPlayer::previous() {
-    if (screen) screen->previousTrack();
+    if (!screen) return;
+    --pendingSteps;
+    pendingSteps %= trackCount;
+    stepped = true;
 }
 
 // The seek bar's own seek; a paused track stays paused where it now stands.
 void ScreenMediaPlayer::seek(std::int64_t positionUs) {
     if (!screen) return;
+    settle();
     const std::int64_t lengthUs = microseconds(screen->player.lengthBytes());
     if (lengthUs > 0) screen->player.seekToFraction(static_cast<float>(static_cast<double>(positionUs) / static_cast<double>(lengthUs)));
 }
 
 void ScreenMediaPlayer::setVolume(double volume) {
+    settle();
     if (screen) screen->player.setVolume(static_cast<float>(volume));
 }
 
@@ -111,6 +142,7 @@ void pressMediaKey(int key) {
     default:
         break;
     }
+    keys.settle();
 }
 
 void startMediaControls() {
@@ -119,7 +151,9 @@ void startMediaControls() {
 }
 
 void pollMediaControls() {
-    if (mediaControls) mediaControls->poll();
+    if (!mediaControls) return;
+    mediaControls->poll();
+    mediaPlayer->settle();
 }
 
 void stopMediaControls() {

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <limits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -18,8 +20,9 @@ constexpr const char* objectPath = "/org/mpris/MediaPlayer2";
 constexpr const char* rootInterface = "org.mpris.MediaPlayer2";
 constexpr const char* playerInterface = "org.mpris.MediaPlayer2.Player";
 constexpr const char* namePrefix = "org.mpris.MediaPlayer2.";
-// A flood of requests is spread over frames instead of stalling one.
-constexpr int messagesPerPoll = 64;
+// A flood of requests is spread over frames instead of stalling one: a poll takes messages off
+// the connection for this long at most (always one at least).
+constexpr std::chrono::microseconds pollBudget{2000};
 // The bus daemon's answers to RequestName.
 constexpr std::uint32_t primaryOwner = 1;
 constexpr std::uint32_t alreadyOwner = 4;
@@ -201,7 +204,8 @@ bool BusMediaControls::start() {
 
 void BusMediaControls::poll() {
     if (!bus) return;
-    for (int i = 0; i < messagesPerPoll; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + pollBudget;
+    for (bool first = true; first || std::chrono::steady_clock::now() < deadline; first = false) {
         const int r = sd_bus_process(bus, nullptr);
         if (r < 0) {
             fail("lost the session bus", r);
@@ -280,8 +284,11 @@ int BusMediaControls::onSeek(sd_bus_message* call, void* userdata, sd_bus_error*
     BusMediaControls& controls = self(userdata);
     const MediaStatus now = controls.player.status();
     if (now.lengthUs <= 0) return sd_bus_reply_method_return(call, "");
-    // A step back past the start lands on the start.
-    const std::int64_t target = now.positionUs + offsetUs;
+    // A step back past the start lands on the start, one past the end is the next track; the
+    // sum saturates, so that no offset wraps around to the other side.
+    std::int64_t target = 0;
+    if (__builtin_add_overflow(now.positionUs, offsetUs, &target))
+        target = offsetUs < 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
     return controls.seekAndReply(call, target < 0 ? 0 : target);
 }
 
