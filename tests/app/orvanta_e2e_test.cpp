@@ -283,7 +283,7 @@ TEST_F(OrvantaOnDesktop, DraggingThePictureMovesTheWindowAndTheButtonsMinimiseAn
     start();
     const int x0 = run->window.x;
     const int y0 = run->window.y;
-    ASSERT_TRUE(run->drag({{200, 250}, {210, 256}, {230, 268}, {250, 280}}));
+    ASSERT_TRUE(run->dragWindow({{200, 250}, {210, 256}, {230, 268}, {250, 280}})) << "the press never started a move";
     const auto moved = desktop.waitFor(
         [&]() -> std::optional<TopWindow> {
             auto w = desktop.windowWithClass("orvanta");
