@@ -7,6 +7,7 @@
 #include <chrono>
 #include <limits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -369,6 +370,9 @@ int BusMediaControls::getPosition(sd_bus*, const char*, const char*, const char*
 }  // namespace
 
 std::unique_ptr<MediaControls> connectMediaControls(const MediaIdentity& identity, MediaPlayer& player) {
+    // A bus switched off for being silent (platform/bus_probe.h) has had its line already.
+    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (address && std::strcmp(address, "disabled:") == 0) return nullptr;
     sd_bus* bus = nullptr;
     const int r = sd_bus_open_user(&bus);
     if (r < 0) {

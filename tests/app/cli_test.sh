@@ -116,12 +116,20 @@ exec {closed}>&-
 
 # Interrupted once track 1 is complete: it stays, the track being written and every temporary
 # file go, and so do the temporaries an earlier export killed outright left; other files stay.
+# With --force (SIGHUP's turn) the track being written is still the old file afterwards.
 stale=".03 - Copper Skies.flac.k1LLed"
 for signal in INT TERM HUP; do
   album=$work/interrupted-$signal
   mkdir "$album"
   touch "$album/$stale" "$album/.notes" "$album/.01 - First Light.flac.toolong"
-  env -u DISPLAY timeout 240 "$orvanta" --export "$album" >"$work/out" 2>"$work/err" &
+  force=()
+  kept=()
+  if [[ $signal == HUP ]]; then
+    force=(--force)
+    kept=("02 - Glass Harbour.flac")
+    echo "keep me" >"$album/02 - Glass Harbour.flac"
+  fi
+  env -u DISPLAY timeout 240 "$orvanta" --export "$album" "${force[@]}" >"$work/out" 2>"$work/err" &
   exporter=$!
   for _ in $(seq 1200); do
     grep -q '\[1/8\]' "$work/err" || { kill -0 $exporter 2>/dev/null && sleep 0.1 && continue; }
@@ -134,8 +142,9 @@ for signal in INT TERM HUP; do
   [[ $status -eq 1 ]] || fail "export interrupted by SIG$signal exits $status"
   grep -q "cannot write .*02 - Glass Harbour.flac: interrupted" "$work/err" || fail "SIG$signal: $(cat "$work/err")"
   grep -q "removed .*$stale, left by an earlier export" "$work/err" || fail "SIG$signal: no word of $stale"
-  expected=$(printf '%s\n' ".01 - First Light.flac.toolong" ".notes" "01 - First Light.flac" | LC_ALL=C sort)
+  expected=$(printf '%s\n' ".01 - First Light.flac.toolong" ".notes" "01 - First Light.flac" "${kept[@]}" | LC_ALL=C sort)
   [[ $(entries "$album") == "$expected" ]] || fail "after SIG$signal the folder holds: $(entries "$album")"
   [[ $(head -c4 "$album/01 - First Light.flac") == fLaC ]] || fail "SIG$signal: track 1 is no FLAC file"
+  [[ ${#kept[@]} -eq 0 || $(cat "$album/${kept[0]}") == "keep me" ]] || fail "SIG$signal: the replaced track 2 is neither old nor new"
 done
 echo "command line and failed exports behave"

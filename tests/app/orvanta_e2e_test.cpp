@@ -685,7 +685,9 @@ TEST_F(MediaControlsOnDesktop, ABusThatNeverAnswersCostsASecondAtMost) {
         EXPECT_EQ(waitToSee([](const Seen& s) { return s.title == 1; }).title, 1);
         ASSERT_TRUE(run->key("Escape"));
         EXPECT_EQ(run->process.waitExit(10s), 0);
-        EXPECT_NE(run->errorOutput().find(c.said), std::string::npos) << run->errorOutput();
+        const std::string errors = run->errorOutput();
+        EXPECT_NE(errors.find(c.said), std::string::npos) << errors;
+        EXPECT_EQ(errors.find("Media controls"), std::string::npos) << "said twice:\n" << errors;
     }
     close(silent);
     unlink(silentPath.c_str());
