@@ -199,7 +199,7 @@ TEST_F(MediaControlsOnBus, SeekSaturatesAtTheEdgesOfTheTrackAndOfTime) {
         if (c.outcome == seekTo) {
             EXPECT_NEAR(landed, c.seconds, 0.001);
         }
-        EXPECT_EQ(screen.currentTrack, c.outcome == nextTrack ? 3 : 2);
+        EXPECT_EQ(screen.currentTrack(), c.outcome == nextTrack ? 3 : 2);
     }
     sd_bus_flush_close_unref(client);
 }
@@ -256,7 +256,7 @@ TEST_F(MediaControlsOnBus, ANextFloodKeepsTheFramesComingAndSwitchesOncePerFrame
     ASSERT_TRUE(figures.reachable) << "the player's name never answered";
     EXPECT_EQ(figures.replies, floodSize);
     EXPECT_EQ(figures.errors, 0);
-    EXPECT_EQ(screen.currentTrack, floodSize % trackCount);
+    EXPECT_EQ(screen.currentTrack(), floodSize % trackCount);
     const double before = figures.framesBefore / figures.secondsBefore;
     const double during = figures.framesDuring / figures.secondsDuring;
     std::printf("figure: %ld Next requests answered in %.2f s, %.1f frames/s during the flood, %.1f before\n",

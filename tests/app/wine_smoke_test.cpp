@@ -7,7 +7,7 @@
 #include "desktop/app_run.h"
 #include "desktop/music_reference.h"
 
-#include "gfx/resources.h"
+#include "core/resources.h"
 
 #include <gtest/gtest.h>
 
