@@ -62,7 +62,10 @@ bool sendCall(sd_bus* client, Answers& answers, const char* method,
     sd_bus_message* call = nullptr;
     int r = sd_bus_message_new_method_call(client, &call, busName, objectPath, playerInterface, method);
     if (r >= 0 && append) r = append(call);
-    if (r >= 0) r = sd_bus_call_async(client, nullptr, call, Answers::onReply, &answers, 0);
+    // Far longer than the bus's default 25 s: a flood is answered in order, and a slow build (a
+    // sanitizer's) may take longer than that to reach the last call.
+    constexpr std::uint64_t answerWithinUs = 180'000'000;
+    if (r >= 0) r = sd_bus_call_async(client, nullptr, call, Answers::onReply, &answers, answerWithinUs);
     sd_bus_message_unref(call);
     return r >= 0;
 }
@@ -235,7 +238,7 @@ TEST_F(MediaControlsOnBus, ANextFloodKeepsTheFramesComingAndSwitchesOncePerFrame
             Answers answers;
             measure(figures.framesDuring, figures.secondsDuring, [&] {
                 for (long i = 0; i < floodSize; ++i) sendCall(client, answers, "Next");
-                const auto deadline = std::chrono::steady_clock::now() + 120s;
+                const auto deadline = std::chrono::steady_clock::now() + 180s;
                 while (answers.replies < floodSize && std::chrono::steady_clock::now() < deadline)
                     serveClient(client, 10ms);
             });
@@ -261,7 +264,12 @@ TEST_F(MediaControlsOnBus, ANextFloodKeepsTheFramesComingAndSwitchesOncePerFrame
     const double during = figures.framesDuring / figures.secondsDuring;
     std::printf("figure: %ld Next requests answered in %.2f s, %.1f frames/s during the flood, %.1f before\n",
                 figures.replies, figures.secondsDuring, during, before);
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // A sanitizer makes loading a module many times dearer than drawing a frame: the pace says
+    // nothing of the program there, and only the figures are printed.
+#else
     EXPECT_GE(during, std::min(30.0, before / 3)) << "the flood held the frame loop up";
+#endif
 }
 
 }  // namespace
