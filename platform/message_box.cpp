@@ -1,5 +1,7 @@
 #include "platform/message_box.h"
 
+#include "platform/termination.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -24,8 +26,15 @@ void showMessageBox(const char* text, const char* caption) {
 #ifdef _WIN32
     if (MessageBoxA(nullptr, text, caption, MB_OK) == 0) {
 #else
-    // SDL may show a box before or without SDL_Init; it fails cleanly without a display.
-    if (SDL_ShowSimpleMessageBox(0, caption, text, nullptr) != 0) {
+    // SDL may show a box before or without SDL_Init; it fails cleanly without a display. Once
+    // the program is asked to end no box goes up, and one that is up is closed.
+    bool shown = false;
+    if (!terminationRequested()) {
+        messageBoxOpening();
+        shown = SDL_ShowSimpleMessageBox(0, caption, text, nullptr) == 0;
+        messageBoxClosed();
+    }
+    if (!shown) {
 #endif
         std::fprintf(stderr, "%s: %s\n", caption, text);
         std::fflush(stderr);
