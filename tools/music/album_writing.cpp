@@ -97,24 +97,32 @@ Writing writingOf(const Content& content, const score::Material& material, const
     auto moves = [&](int pos) { return eighths ? pos != 0 : sixteenths && pos % 2 == 1; };
     std::vector<bool> swungBar(bars.size(), false);
     if (eighths || sixteenths) {
-        w.swing = 'D';
         std::vector<int> delayedInBar(bars.size(), 0);
         for (int r = 0; r < total; ++r)
             for (const auto& cell : *p.rows[static_cast<size_t>(r)])
                 if (isNote(cell) && delayOf(cell) > 0 && swingPosition(beatPosition(r))) ++delayedInBar[static_cast<size_t>(barOf(r))];
         for (size_t b = 0; b < bars.size(); ++b) swungBar[b] = delayedInBar[b] >= 2;
+        // Delays that never gather two to a bar are ornaments.
+        if (std::find(swungBar.begin(), swungBar.end(), true) != swungBar.end()) w.swing = 'D';
     }
-    // Swing by row speeds: long and short rows taking turns.
-    int alternating = 0;
-    for (int r = 0; r + 2 < total; ++r) {
-        const auto i = static_cast<size_t>(r);
-        if (p.speed[i] != p.speed[i + 1] && p.speed[i] == p.speed[i + 2]) ++alternating;
+    // Swing by row speeds: rows of unequal lengths inside a beat (8,4 or 8,8,4,4) move the rows
+    // after the long ones off the beat's even grid.
+    std::vector<long> ticksBefore(static_cast<size_t>(total) + 1, 0);
+    for (int r = 0; r < total; ++r) ticksBefore[static_cast<size_t>(r) + 1] = ticksBefore[static_cast<size_t>(r)] + p.speed[static_cast<size_t>(r)];
+    std::vector<bool> offGrid(static_cast<size_t>(total), false);
+    int movedRows = 0;
+    for (int r = 0; r < total; ++r) {
+        const int pos = beatPosition(r), beat = r - pos;
+        const int length = std::min({rpb, bars[static_cast<size_t>(barOf(r)) + 1] - beat, total - beat});
+        const long into = ticksBefore[static_cast<size_t>(r)] - ticksBefore[static_cast<size_t>(beat)];
+        const long whole = ticksBefore[static_cast<size_t>(beat + length)] - ticksBefore[static_cast<size_t>(beat)];
+        offGrid[static_cast<size_t>(r)] = into * length != pos * whole;
+        movedRows += offGrid[static_cast<size_t>(r)];
     }
-    if (!w.swing && alternating >= 16) w.swing = 'A';
+    if (!w.swing && movedRows >= 16) w.swing = 'A';
     for (int r = 0; r < total; ++r) {
         const auto i = static_cast<size_t>(r);
-        // A row after a longer one starts late; the one after it is back on the grid.
-        const bool speedSwung = w.swing == 'A' && r > 0 && p.speed[i - 1] > p.speed[i];
+        const bool speedSwung = w.swing == 'A' && offGrid[i];
         const bool delaySwung = w.swing == 'D' && swungBar[static_cast<size_t>(barOf(r))] && moves(beatPosition(r));
         if (!speedSwung && !delaySwung) continue;
         int delayed = 0, straight = 0;
