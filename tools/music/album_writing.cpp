@@ -344,7 +344,7 @@ AlbumWriting compareWriting(std::vector<Writing>& tracks, const std::vector<std:
             miss(std::to_string(w.straightOnsets) + " of " + std::to_string(w.swungOnsets) + " onsets on swung rows left straight");
     }
     for (const auto& [rhythm, users] : rhythms)
-        if (users.size() > 3) album.problems.push_back("the lead bar rhythm " + rhythm + " is in " + std::to_string(users.size()) + " tracks");
+        if (users.size() > 3) album.problems.push_back("the lead bar rhythm " + rhythm + " is in " + std::to_string(users.size()) + " tracks: " + others(users, n));
 
     int onBlock = 0, gaps = 0, gapsOfEight = 0;
     for (const auto& w : tracks) {
