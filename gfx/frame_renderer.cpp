@@ -2,6 +2,8 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+
 namespace {
 
 void fillRect(const Rect& r) { drawQuad(r.x, r.y, r.width, r.height); }
@@ -13,29 +15,50 @@ float levelAlpha(std::uint16_t level) {
     return static_cast<float>(static_cast<double>(quotient) * 0.7 + 0.3);
 }
 
-FrameRenderer::FrameRenderer(std::span<const unsigned> imageIds)
-    : count(imageIds.size()), textures(std::make_unique<Texture[]>(imageIds.size())) {
-    for (std::size_t i = 0; i < count; ++i) loadImageTexture(imageIds[i], textures[i]);
+FrameRenderer::FrameRenderer(std::span<const unsigned> imageIds, std::span<const unsigned> doubleSizeIds,
+                             int viewportWidth)
+    : count(imageIds.size()), textures(std::make_unique<Texture[]>(imageIds.size())), singleIds(imageIds),
+      doubleIds(doubleSizeIds.size() == imageIds.size() ? doubleSizeIds : std::span<const unsigned>{}) {
+    load(viewportWidth > frameUnits);
 }
 
-// Transparent texels leave the blended frame as it was, so leaving them out changes no pixel. An
-// image drawn at another size than its own is drawn whole.
+void FrameRenderer::load(bool doubleSizeImages) {
+    loadedDoubleSize = doubleSizeImages && !doubleIds.empty();
+    const std::span<const unsigned> ids = loadedDoubleSize ? doubleIds : singleIds;
+    for (std::size_t i = 0; i < count; ++i) loadImageTexture(ids[i], textures[i]);
+}
+
+// Transparent texels leave the blended frame as it was, so leaving them out changes no pixel.
+// The part drawn keeps one transparent texel around the opaque ones: where units and pixels do
+// not meet texel for pixel, linear filtering still reaches an opaque texel from a pixel that
+// close. An image drawn at another size than its own, or its double, is drawn whole.
 void FrameRenderer::drawImage(std::size_t image, const Rect& rect, Coverage coverage) const {
     if (image >= count) return;
     const Texture& texture = textures[image];
-    if (coverage == Coverage::opaqueBounds && rect.width == texture.width() && rect.height == texture.height()) {
-        drawImagePart(texture, rect.x, rect.y, texture.opaque());
+    const int texelsPerUnit = loadedDoubleSize ? 2 : 1;
+    if (coverage == Coverage::opaqueBounds && rect.width * texelsPerUnit == texture.width() &&
+        rect.height * texelsPerUnit == texture.height()) {
+        const PixelBounds& opaque = texture.opaque();
+        if (opaque.empty()) return;
+        const PixelBounds part{std::max(opaque.left - 1, 0), std::max(opaque.top - 1, 0),
+                               std::min(opaque.right + 1, texture.width()), std::min(opaque.bottom + 1, texture.height())};
+        drawImagePart(texture, rect.x, rect.y, part, texelsPerUnit);
         return;
     }
     glBindTexture(GL_TEXTURE_2D, texture.name());
     fillRect(rect);
 }
 
-void FrameRenderer::draw(const FrameView& frame, Coverage coverage) const {
+void FrameRenderer::draw(const FrameView& frame, Coverage coverage) {
+    const bool wantDoubleSize = frame.viewportWidth > frameUnits || frame.viewportHeight > frameUnits;
+    if (wantDoubleSize != loadedDoubleSize && !doubleIds.empty()) load(wantDoubleSize);
+
+    // The units are stretched over the viewport: at one pixel a unit the 1× images land texel
+    // for pixel, at two the 2× ones, and any other scale is filtered linearly.
     glViewport(0, 0, frame.viewportWidth, frame.viewportHeight);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glOrtho(0.0, 400.0, 400.0, 0.0, -1.0, 1.0);
+    glOrtho(0.0, frameUnits, frameUnits, 0.0, -1.0, 1.0);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 

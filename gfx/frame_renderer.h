@@ -16,6 +16,7 @@ struct Rect {
     int y = 0;
     int width = 0;
     int height = 0;
+    bool operator==(const Rect&) const = default;
 };
 
 // One image control: its image (alternate already chosen), where it goes, and whether the
@@ -24,13 +25,16 @@ struct ButtonView {
     std::size_t image = 0;
     Rect rect;
     bool hovered = false;
+    bool operator==(const ButtonView&) const = default;
 };
 
 constexpr std::size_t frameButtonCount = 5;
 
 // Everything one frame shows, back to front: the two picture halves (each as opaque as its
 // channel's level), the logo at half opacity, the title strip, the buttons, then the volume
-// track with its knob and the seek track with its fill.
+// track with its knob and the seek track with its fill. Everything is in the window's own
+// 400 × 400 units; the viewport is the drawable in physical pixels, which they are stretched to.
+// Two equal views draw the same pixels.
 struct FrameView {
     int viewportWidth = 400;
     int viewportHeight = 400;
@@ -49,6 +53,7 @@ struct FrameView {
     Rect knob;
     Rect seekTrack;
     Rect fill;
+    bool operator==(const FrameView&) const = default;
 };
 
 // Opacity of a picture half for a channel level: level / 15000 in single precision, then
@@ -59,25 +64,39 @@ float levelAlpha(std::uint16_t level);
 // pixels (the same picture, far fewer pixels blended), or the whole image, as a reference.
 enum class Coverage { opaqueBounds, wholeImages };
 
+// The window's own size in its units: a viewport larger than this has more than one physical
+// pixel to the unit.
+constexpr int frameUnits = 400;
+
 class FrameRenderer {
 public:
     // Loads the embedded "PNG" images `imageIds` into textures, in that order; the first that is
-    // missing or broken ends the program (fatalError).
-    explicit FrameRenderer(std::span<const unsigned> imageIds);
+    // missing or broken ends the program (fatalError). `doubleSizeIds`, index for index, are the
+    // same images drawn at twice the size, for viewports larger than frameUnits; when there are
+    // any and `viewportWidth` is larger, those are loaded instead.
+    explicit FrameRenderer(std::span<const unsigned> imageIds, std::span<const unsigned> doubleSizeIds = {},
+                           int viewportWidth = frameUnits);
     FrameRenderer(const FrameRenderer&) = delete;
     FrameRenderer& operator=(const FrameRenderer&) = delete;
 
     // Draws the frame into the back buffer, setting every OpenGL state it relies on; presenting
     // it is the caller's. An image index outside the list draws nothing. Only the colour buffer
-    // is cleared: the frame uses no other.
-    void draw(const FrameView& frame, Coverage coverage = Coverage::opaqueBounds) const;
+    // is cleared: the frame uses no other. A viewport that needs the other set of images than
+    // the one loaded (the window moved to a screen of another scale) loads that set first.
+    void draw(const FrameView& frame, Coverage coverage = Coverage::opaqueBounds);
 
     std::size_t imageCount() const { return count; }
     const Texture& texture(std::size_t image) const { return textures[image]; }
+    // Whether the double-size images are the ones loaded.
+    bool doubleSize() const { return loadedDoubleSize; }
 
 private:
+    void load(bool doubleSizeImages);
     void drawImage(std::size_t image, const Rect& rect, Coverage coverage) const;
 
     std::size_t count = 0;
     std::unique_ptr<Texture[]> textures;
+    std::span<const unsigned> singleIds;
+    std::span<const unsigned> doubleIds;
+    bool loadedDoubleSize = false;
 };

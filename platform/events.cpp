@@ -15,7 +15,7 @@ namespace {
 HitTestHandler hitTestHandler = nullptr;
 
 SDL_HitTestResult onHitTest(SDL_Window*, const SDL_Point* area, void*) {
-    if (hitTestHandler && hitTestHandler({area->x, area->y})) return SDL_HITTEST_NORMAL;
+    if (hitTestHandler && hitTestHandler({windowPoints(area->x), windowPoints(area->y)})) return SDL_HITTEST_NORMAL;
     return SDL_HITTEST_DRAGGABLE;
 }
 
@@ -51,6 +51,7 @@ void translateWindowEvent(const SDL_WindowEvent& event, Message& message) {
         break;
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_EXPOSED:
         if (SDL_Window* window = SDL_GetWindowFromID(event.windowID)) {
             message.kind = MessageKind::size;
             SDL_GetWindowSize(window, &message.width, &message.height);
@@ -106,17 +107,14 @@ Point cursorPosition(WindowHandle window) {
     Point p;
     if (window && SDL_GetMouseFocus() == window) {
         SDL_GetMouseState(&p.x, &p.y);
-        return p;
+        return {windowPoints(p.x), windowPoints(p.y)};
     }
     SDL_GetGlobalMouseState(&p.x, &p.y);
-    if (window) {
-        int wx = 0;
-        int wy = 0;
-        SDL_GetWindowPosition(window, &wx, &wy);
-        p.x -= wx;
-        p.y -= wy;
-    }
-    return p;
+    if (!window) return p;
+    int wx = 0;
+    int wy = 0;
+    SDL_GetWindowPosition(window, &wx, &wy);
+    return {windowPoints(p.x - wx), windowPoints(p.y - wy)};
 }
 
 bool setHitTestHandler(WindowHandle window, HitTestHandler handler) {

@@ -25,6 +25,14 @@ constexpr std::size_t titleImageCount = 8;
 // Embedded resource ids of the images above, index for index.
 constexpr std::array<unsigned, firstTitleImage + titleImageCount> imageIds{
     111, 2, 129, 128, 131, 130, 132, 133, 134, 120, 121, 122, 123, 124, 125, 126, 127};
+// The same images drawn at twice the size, for screens with more than a pixel to the unit: each
+// one's id is its 1× id plus this.
+constexpr unsigned doubleSizeIdOffset = 1000;
+constexpr std::array<unsigned, imageIds.size()> doubleSizeImageIds = [] {
+    std::array<unsigned, imageIds.size()> ids{};
+    for (std::size_t i = 0; i < ids.size(); ++i) ids[i] = imageIds[i] + doubleSizeIdOffset;
+    return ids;
+}();
 
 // Buttons: 30 × 30 at y 10.
 constexpr int buttonY = 10;

@@ -29,7 +29,11 @@ void PlayerScreen::construct() {
         if (!loadResource(firstModuleId + static_cast<unsigned>(i), "IT", tracks[i])) fatalError("Something gone wrong");
 
     // Textures need a current context; without one the screen plays and draws nothing.
-    if (glWindow && glWindow->renderingContext) renderer.emplace(layout::imageIds);
+    // The image set fits the drawable the window has now; the renderer changes it if that changes.
+    if (glWindow && glWindow->renderingContext) {
+        const platform::DrawableSize drawable = platform::drawableSize(glWindow->deviceContext);
+        renderer.emplace(layout::imageIds, layout::doubleSizeImageIds, drawable.width);
+    }
 
     // The close button ends the process at once, without the teardown; only the sound is let go
     // first, so that it fades out instead of being cut off mid-waveform.
@@ -84,6 +88,10 @@ FrameView PlayerScreen::frameView() {
 
 void PlayerScreen::renderFrame() {
     const FrameView view = frameView();
+    if (view == shownFrame) return;
     if (renderer) renderer->draw(view);
     platform::swapBuffers(glWindow ? glWindow->deviceContext : nullptr);
+    shownFrame = view;
 }
+
+void PlayerScreen::showAgain() { shownFrame.reset(); }

@@ -82,9 +82,13 @@ public:
     void togglePause();
 
     // Drawing. frameView asks the track player for the levels (one query a channel), then the
-    // length and the position; renderFrame draws that and swaps once.
+    // length and the position; renderFrame draws that and swaps once, unless it is the very frame
+    // on the screen already (paused, the pointer still): then it neither draws nor swaps.
     FrameView frameView();
     void renderFrame();
+    // The screen may no longer show the last frame (exposed, restored, resized): the next
+    // renderFrame draws and swaps whatever it describes.
+    void showAgain();
 
     GlWindow* glWindow;
     int viewportWidth = 400;
@@ -97,6 +101,8 @@ public:
     TrackPlayer player;
 
 private:
+    // The last frame drawn and presented; empty before the first and after showAgain.
+    std::optional<FrameView> shownFrame;
     void construct();
     void setPlayingIndicator() { buttons[playPauseButton].showAlternate = true; }
 };
