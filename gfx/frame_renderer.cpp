@@ -62,8 +62,13 @@ void FrameRenderer::draw(const FrameView& frame, Coverage coverage) {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 
+    // The frame is opaque. Where the window system composites a framebuffer that has alpha
+    // (Wayland), blending must not make it translucent: the clear writes alpha 1, then only the
+    // colours are written.
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClearColor(8.0f / 255.0f, 12.0f / 255.0f, 30.0f / 255.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_BLEND);
     glDisable(GL_CULL_FACE);

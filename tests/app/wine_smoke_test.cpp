@@ -1,7 +1,8 @@
 // The Windows executable under Wine on a private X display with a window manager: it starts,
 // shows its window with the background, the picture and the first title, plays the first track,
 // takes the digit keys and ends on Escape with exit code 0; without an audio device it says so
-// once and goes on. Not a ctest test: scripts/ci.d/40-windows.sh builds the executable, prepares
+// once and goes on. With the desktop at 200 % the window is twice the size, drawn from the 2×
+// images, and takes keys and clicks the same. Not a ctest test: scripts/ci.d/40-windows.sh builds the executable, prepares
 // a Wine prefix and runs this with ORVANTA_WINDOWS_EXE naming the executable, WINEPREFIX set and
 // ORVANTA_WINE naming the Wine loader (`wine` when unset).
 #include "desktop/app_run.h"
@@ -83,15 +84,16 @@ protected:
         return options;
     }
 
-    // Polls the screen until `wanted(title index)` holds; the last title seen either way.
+    // Polls the screen until `wanted(title index)` holds; the last title seen either way. At
+    // `scale` 2 the strip is looked for at twice its place among the 2× titles.
     template <typename Wanted>
-    int waitForTitle(Wanted&& wanted, std::chrono::milliseconds limit = 10s) {
+    int waitForTitle(Wanted&& wanted, std::chrono::milliseconds limit = 10s, int scale = 1) {
         std::vector<const RgbaImage*> candidates;
-        for (const RgbaImage& t : titles) candidates.push_back(&t);
+        for (const RgbaImage& t : scale == 2 ? doubleSizeTitles : titles) candidates.push_back(&t);
         const auto deadline = Clock::now() + limit;
         int seen = -1;
         do {
-            seen = closestImage(run->grabWindow(), 0, 335, candidates);
+            seen = closestImage(run->grabWindow(), 0, 335 * scale, candidates);
             if (wanted(seen)) break;
             waitMilliseconds(100);
         } while (Clock::now() < deadline);
@@ -125,6 +127,33 @@ protected:
         return text;
     }
 
+    // Sees the message box about the missing audio device, dismisses it, and waits for the
+    // main window that follows.
+    void dismissTheNoAudioMessage() {
+        const auto box = desktop.waitFor([&] { return desktop.windowWithTitle("Player failed"); }, windowLimit);
+        ASSERT_TRUE(box) << "no message box; standard error:\n" << run->errorOutput();
+        // On a loaded machine the box may not have the keyboard yet when Return is typed: press it
+        // again while the box is still there.
+        bool shown = false;
+        for (int press = 0; press < 10 && !shown; ++press) {
+            if (desktop.windowWithTitle("Player failed")) {
+                // The box may close between the look and the keys; the loop then sees the window.
+                if (desktop.xdotool({"windowactivate", "--sync", std::to_string(box->id)})) desktop.xdotool({"key", "Return"});
+            }
+            shown = run->waitForMainWindow(windowLimit / 10).has_value();
+        }
+        ASSERT_TRUE(shown) << "no window after the message";
+    }
+
+    // Without Wine's own sound drivers: no device behind WASAPI or DirectSound.
+    AppRun::Options withoutAudio() const {
+        AppRun::Options options = wineOptions();
+        options.captureAudio = false;
+        options.setEnv.push_back("WINEDLLOVERRIDES=winealsa.drv,winepulse.drv,wineoss.drv=d");
+        options.unsetEnv = {"SDL_AUDIODRIVER"};
+        return options;
+    }
+
     DesktopSession desktop;
     std::string executable;
     std::unique_ptr<AppRun> run;
@@ -133,6 +162,34 @@ protected:
         for (unsigned i = 0; i < 8; ++i) all.push_back(embeddedImage(120 + i));
         return all;
     }();
+    std::vector<RgbaImage> doubleSizeTitles = [] {
+        std::vector<RgbaImage> all;
+        for (unsigned i = 0; i < 8; ++i) all.push_back(embeddedImage(1120 + i));
+        return all;
+    }();
+};
+
+// The prefix's desktop at 200 % (LogPixels 192) for one test, back at 100 % after it.
+class OrvantaUnderWineAtTwiceTheScale : public OrvantaUnderWine {
+protected:
+    void SetUp() override {
+        OrvantaUnderWine::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(setLogPixels(192)) << "wine reg cannot set LogPixels";
+    }
+    void TearDown() override {
+        run.reset();
+        EXPECT_TRUE(setLogPixels(96));
+    }
+
+    bool setLogPixels(int dpi) const {
+        const char* loader = std::getenv("ORVANTA_WINE");
+        ChildProcess::Options options;
+        options.setEnv = {"WINEDEBUG=-all"};
+        return runCommand({loader ? loader : "wine", "reg", "add", "HKCU\\Control Panel\\Desktop", "/v", "LogPixels", "/t",
+                           "REG_DWORD", "/d", std::to_string(dpi), "/f"},
+                          options, std::chrono::seconds(120)) == 0;
+    }
 };
 
 TEST_F(OrvantaUnderWine, ShowsItsPicturePlaysTakesKeysAndEndsOnEscape) {
@@ -184,25 +241,9 @@ TEST_F(OrvantaUnderWine, ShowsItsPicturePlaysTakesKeysAndEndsOnEscape) {
 }
 
 TEST_F(OrvantaUnderWine, WithoutAnAudioDeviceItSaysSoOnceAndGoesOn) {
-    AppRun::Options options = wineOptions();
-    options.captureAudio = false;
-    // Wine's own sound drivers off: no device behind WASAPI or DirectSound.
-    options.setEnv.push_back("WINEDLLOVERRIDES=winealsa.drv,winepulse.drv,wineoss.drv=d");
-    options.unsetEnv = {"SDL_AUDIODRIVER"};
-    run = std::make_unique<AppRun>(&desktop, executable, options);
-    const auto box = desktop.waitFor([&] { return desktop.windowWithTitle("Player failed"); }, windowLimit);
-    ASSERT_TRUE(box) << "no message box; standard error:\n" << run->errorOutput();
-    // On a loaded machine the box may not have the keyboard yet when Return is typed: press it
-    // again while the box is still there.
-    bool shown = false;
-    for (int press = 0; press < 10 && !shown; ++press) {
-        if (desktop.windowWithTitle("Player failed")) {
-            // The box may close between the look and the keys; the loop then sees the window.
-            if (desktop.xdotool({"windowactivate", "--sync", std::to_string(box->id)})) desktop.xdotool({"key", "Return"});
-        }
-        shown = run->waitForMainWindow(windowLimit / 10).has_value();
-    }
-    ASSERT_TRUE(shown) << "no window after the message";
+    run = std::make_unique<AppRun>(&desktop, executable, withoutAudio());
+    dismissTheNoAudioMessage();
+    if (HasFatalFailure()) return;
 
     EXPECT_EQ(waitForTitle([](int t) { return t == 0; }), 0);
     expectBackgroundAndPicture();
@@ -212,6 +253,28 @@ TEST_F(OrvantaUnderWine, WithoutAnAudioDeviceItSaysSoOnceAndGoesOn) {
     waitMilliseconds(2000);
     EXPECT_FALSE(desktop.windowWithTitle("Player failed")) << "a second message box";
     EXPECT_TRUE(run->process.running());
+    ASSERT_TRUE(run->key("Escape"));
+    EXPECT_EQ(run->process.waitExit(60s), 0);
+}
+
+// At 200 % Windows counts the window in points: 400 of them, 800 pixels, drawn from the 2×
+// images; the message box still comes and goes, and keys and clicks at the controls act.
+TEST_F(OrvantaUnderWineAtTwiceTheScale, TheWindowIsTwiceTheSizeAndActsTheSame) {
+    run = std::make_unique<AppRun>(&desktop, executable, withoutAudio());
+    dismissTheNoAudioMessage();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(run->window.width, 800);
+    EXPECT_EQ(run->window.height, 800);
+    EXPECT_EQ(waitForTitle([](int t) { return t == 0; }, 10s, 2), 0) << "the first title at 2x";
+
+    ASSERT_TRUE(desktop.xdotool({"windowactivate", "--sync", std::to_string(run->window.id)}));
+    ASSERT_TRUE(run->key("3"));
+    EXPECT_EQ(waitForTitle([](int t) { return t == 2; }, 10s, 2), 2) << "key 3 did not change the title";
+    // The next button, at (90, 10) + 15 of the window's 400 units.
+    ASSERT_TRUE(run->click(2 * 105, 2 * 25));
+    EXPECT_EQ(waitForTitle([](int t) { return t == 3; }, 10s, 2), 3) << "the next button did not act";
+    EXPECT_FALSE(desktop.windowWithTitle("Player failed")) << "a second message box";
+
     ASSERT_TRUE(run->key("Escape"));
     EXPECT_EQ(run->process.waitExit(60s), 0);
 }
