@@ -21,26 +21,11 @@ constexpr const char* appTitle = "Orvanta";
 constexpr unsigned framePauseMs = 20;
 constexpr float wheelVolumeStep = 0.1f;
 
-// While the window system holds swaps back (a hidden window on Wayland, which tells the program
-// nothing about it), one frame in this many is drawn, to notice when the window shows again.
-constexpr int stalledFrameProbe = 50;
-int unseenFrames = 0;
+// Whether frames were going on unseen at the last pass because the window system holds them back.
+bool presentationWasHeld = false;
 
 // The point is the one pressed, which the window system hands over with its question.
 bool answerHitTest(platform::Point point) { return windowProc({platform::MessageKind::hitTest}, point); }
-
-// Counts the frames since the last swap that was held back; true while the next frame should not
-// be drawn.
-bool presentationStalled() {
-    if (!platform::lastSwapStalled()) {
-        unseenFrames = 0;
-        return false;
-    }
-    if (++unseenFrames < stalledFrameProbe) return true;
-    unseenFrames = 0;
-    appScreen->showAgain();
-    return false;
-}
 
 }  // namespace
 
@@ -119,7 +104,11 @@ void runFrameLoop() {
             const platform::DrawableSize drawable = platform::drawableSize(appWindow);
             appScreen->viewportWidth = drawable.width;
             appScreen->viewportHeight = drawable.height;
-            if (appWindowShown && !presentationStalled())
+            // Once the window system lets frames through again, the last one may be long gone.
+            const bool held = platform::presentationHeld();
+            if (presentationWasHeld && !held) appScreen->showAgain();
+            presentationWasHeld = held;
+            if (appWindowShown && !held)
                 appScreen->runFrame();
             else
                 appScreen->runUnseenFrame();

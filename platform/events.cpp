@@ -62,11 +62,37 @@ void translateWindowEvent(const SDL_WindowEvent& event, Message& message) {
     }
 }
 
+// Events that only come while the window shows.
+bool showsTheWindow(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_WINDOWEVENT:
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_ENTER:
+            return true;
+        default:
+            return false;
+        }
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEWHEEL:
+    case SDL_KEYDOWN:
+        return true;
+    default:
+        return false;
+    }
+}
+
 }  // namespace
 
 bool pollMessage(Message& message) {
     SDL_Event event;
     if (!SDL_PollEvent(&event)) return false;
+    if (showsTheWindow(event)) releasePresentation();
     message = Message{};
     switch (event.type) {
     case SDL_QUIT:

@@ -23,7 +23,7 @@ void* beforeSwapUser = nullptr;
 double unitsPerPoint = 1.0;
 // Set while the video driver is Wayland's, whose swaps wait for the compositor.
 bool swapsWaitForCompositor = false;
-bool swapStalled = false;
+bool held = false;
 // A swap that waits longer than this was not waiting for the display's next refresh.
 constexpr Uint64 stalledSwapMs = 100;
 
@@ -168,10 +168,12 @@ void swapBuffers(WindowHandle window) {
     if (!window) return;
     const Uint64 start = SDL_GetTicks64();
     SDL_GL_SwapWindow(window);
-    swapStalled = swapsWaitForCompositor && SDL_GetTicks64() - start > stalledSwapMs;
+    if (swapsWaitForCompositor && SDL_GetTicks64() - start > stalledSwapMs) held = true;
 }
 
-bool lastSwapStalled() { return swapStalled; }
+bool presentationHeld() { return held; }
+
+void releasePresentation() { held = false; }
 
 std::uint64_t swapCount() { return swaps.load(std::memory_order_relaxed); }
 
@@ -182,11 +184,15 @@ void showWindow(WindowHandle window) {
 }
 
 void minimizeWindow(WindowHandle window) {
-    if (window) SDL_MinimizeWindow(window);
+    if (!window) return;
+    SDL_MinimizeWindow(window);
+    // A Wayland window hides without a word and cannot be restored by the program.
+    if (swapsWaitForCompositor) held = true;
 }
 
 void raiseWindow(WindowHandle window) {
     if (!window) return;
+    held = false;
     SDL_RestoreWindow(window);
     SDL_RaiseWindow(window);
 }

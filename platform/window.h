@@ -59,10 +59,15 @@ DrawableSize drawableSize(WindowHandle window);
 
 // Presents the back buffer. Counts the calls, so that tests can check one swap a frame.
 void swapBuffers(WindowHandle window);
-// True when the last swap was held back by the window system far longer than a frame: a Wayland
-// compositor withholds the frame callback of a window nobody sees (minimised, on another
-// workspace), and SDL waits for it before each swap. Always false elsewhere.
-bool lastSwapStalled();
+// True while frames should not be drawn because the window system holds them back: on Wayland
+// the compositor withholds the frames of a window nobody sees (minimised, on another workspace)
+// without telling the program, SDL waits for each swap there, and a swap may then block for
+// good. Set by a swap that waited far longer than a frame and by minimizeWindow; cleared by any
+// sign that the window shows (shown, restored, exposed, resized, focused, pointer or key input
+// in it) as pollMessage takes it. Always false elsewhere.
+bool presentationHeld();
+// A sign that the window shows: frames go through again.
+void releasePresentation();
 std::uint64_t swapCount();
 // Tests read the finished back buffer here, just before it is presented; nullptr removes it.
 using BeforeSwapHook = void (*)(void* user);

@@ -1,8 +1,9 @@
 // The frame of the player drawn the obvious way with nothing but SDL2 and OpenGL 1.1: the same
-// borderless 400 × 400 window on SDL's default framebuffer, every image as a whole blended quad,
-// colour and depth cleared, a 20 ms pause after each frame. The picture halves pulse on a fixed
-// pattern instead of music. app_bench runs it beside the real program.
-// Usage: naive_frame SECONDS
+// borderless 400 × 400 window on SDL's default framebuffer (round(400 × SCALE) pixels a side,
+// drawn from the 2× images when SCALE is above 1), every image as a whole blended quad, colour
+// and depth cleared, a 20 ms pause after each frame. The picture halves pulse on a fixed pattern
+// instead of music. app_bench runs it beside the real program.
+// Usage: naive_frame SECONDS [SCALE]
 #include "bench_report.h"
 #include "gfx/png_decoder.h"
 #include "platform/resources.h"
@@ -64,11 +65,15 @@ void bar(float grey, int x, int y, int w, int h) {
 
 int main(int argc, char** argv) {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 10.0;
+    const double scale = argc > 2 ? std::max(1.0, std::atof(argv[2])) : 1.0;
+    const int side = static_cast<int>(std::lround(400 * scale));
+    // The 2× images carry ids 1000 above their 1× ones.
+    const unsigned idOffset = scale > 1.0 ? 1000 : 0;
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "naive_frame: %s\n", SDL_GetError());
         return 1;
     }
-    SDL_Window* window = SDL_CreateWindow("naive frame", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 400, 400,
+    SDL_Window* window = SDL_CreateWindow("naive frame", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, side, side,
                                           SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS);
     SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
     if (!context) {
@@ -76,7 +81,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::array<GLuint, imageIds.size()> textures{};
-    for (std::size_t i = 0; i < imageIds.size(); ++i) textures[i] = loadTexture(imageIds[i]);
+    for (std::size_t i = 0; i < imageIds.size(); ++i) textures[i] = loadTexture(imageIds[i] + idOffset);
 
     FrameMeter meter;
     const std::int64_t end = steadyNs() + static_cast<std::int64_t>(seconds * 1e9);
@@ -84,7 +89,7 @@ int main(int argc, char** argv) {
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
         }
-        glViewport(0, 0, 400, 400);
+        glViewport(0, 0, side, side);
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
         glOrtho(0, 400, 400, 0, -1, 1);

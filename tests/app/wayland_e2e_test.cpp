@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -96,6 +97,31 @@ protected:
         return desktop.xdotool({"mousemove", std::to_string(output->x + x), std::to_string(output->y + y)});
     }
 
+    // Starts the program and waits for its first frame, playing, at the output's scale wherever
+    // weston placed it; the window's origin on the screen.
+    std::optional<std::pair<int, int>> startAndFindTheFirstFrame() {
+        AppRun::Options options;
+        options.setEnv = {"WAYLAND_DISPLAY=" + socket, "XDG_RUNTIME_DIR=" + runtimeDir};
+        run = std::make_unique<AppRun>(&desktop, ORVANTA_EXECUTABLE, options);
+        if (!run->process.started()) return std::nullopt;
+        FrameView view = pausedAtStart(side());
+        view.buttons[2].image = layout::pauseImage;
+        frame.draw(view);
+        return desktop.waitFor(
+            [&]() -> std::optional<std::pair<int, int>> {
+                const auto at = locateFrame();
+                if (!at) return std::nullopt;
+                run->window.x = at->first;
+                run->window.y = at->second;
+                run->window.width = side();
+                run->window.height = side();
+                std::string where;
+                if (frame.differing(run->grabWindow(), playPauseButton, {}, where) != 0) return std::nullopt;
+                return at;
+            },
+            30s);
+    }
+
     DesktopSession desktop{screenWidth, screenHeight};
     ReferenceFrame frame{400 * GetParam()};
     ChildProcess weston;
@@ -106,35 +132,14 @@ protected:
 };
 
 TEST_P(WestonSession, TakesWaylandDrawsAtTheOutputScaleAndActs) {
-    AppRun::Options options;
-    options.setEnv = {"WAYLAND_DISPLAY=" + socket, "XDG_RUNTIME_DIR=" + runtimeDir};
-    run = std::make_unique<AppRun>(&desktop, ORVANTA_EXECUTABLE, options);
-    ASSERT_TRUE(run->process.started());
-
-    // The first frame, playing, at the output's scale wherever weston placed it.
-    FrameView view = pausedAtStart(side());
-    view.buttons[2].image = layout::pauseImage;
-    frame.draw(view);
-    const auto origin = desktop.waitFor(
-        [&]() -> std::optional<std::pair<int, int>> {
-            const auto at = locateFrame();
-            if (!at) return std::nullopt;
-            run->window.x = at->first;
-            run->window.y = at->second;
-            run->window.width = side();
-            run->window.height = side();
-            std::string where;
-            if (frame.differing(run->grabWindow(), playPauseButton, {}, where) != 0) return std::nullopt;
-            return at;
-        },
-        30s);
+    const auto origin = startAndFindTheFirstFrame();
     ASSERT_TRUE(origin) << "no frame of " << side() << " pixels on weston's output; standard error:\n" << run->errorOutput();
     EXPECT_FALSE(desktop.windowWithClass("orvanta")) << "the program took X11 instead of Wayland";
 
     // Paused with the pointer away: the whole frame, pixel for pixel.
     ASSERT_TRUE(run->click(frame.pixel(25), frame.pixel(25)));
     ASSERT_TRUE(pointerAway());
-    view = pausedAtStart(side());
+    FrameView view = pausedAtStart(side());
     EXPECT_TRUE(seen(view, wholeFrame, "the paused frame", seekTrack));
 
     // Key 3, the wheel, and the next button.
@@ -167,6 +172,21 @@ TEST_P(WestonSession, TakesWaylandDrawsAtTheOutputScaleAndActs) {
     ASSERT_TRUE(run->key("Escape"));
     EXPECT_EQ(run->process.waitExit(10s), 0);
     EXPECT_EQ(run->errorOutput().find("No plugins found"), std::string::npos) << run->errorOutput();
+}
+
+// Minimised, the window is hidden without a word to the program and its frames are withheld:
+// the music plays on and a termination signal still ends the program through its teardown.
+TEST_P(WestonSession, MinimisedItPlaysOnAndEndsOnATerminationSignal) {
+    ASSERT_TRUE(startAndFindTheFirstFrame()) << "no frame; standard error:\n" << run->errorOutput();
+    ASSERT_TRUE(run->click(frame.pixel(345), frame.pixel(25)));
+    EXPECT_TRUE(desktop.waitFor([&] { return !locateFrame().has_value(); }, 10s)) << "the window is still shown";
+    const std::size_t minimised = run->capturedFrames();
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (run->capturedFrames() < minimised + 2 * 44100 && std::chrono::steady_clock::now() < deadline)
+        waitMilliseconds(100);
+    EXPECT_GE(run->capturedFrames(), minimised + 2 * 44100) << "the music stopped";
+    run->process.signal(SIGTERM);
+    EXPECT_EQ(run->process.waitExit(10s), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(OutputScale, WestonSession, ::testing::Values(1, 2),
