@@ -19,7 +19,6 @@ namespace {
 constexpr const char* appClassName = "orvanta";
 constexpr const char* appTitle = "Orvanta";
 constexpr unsigned framePauseMs = 20;
-constexpr float wheelVolumeStep = 0.1f;
 
 // Whether frames were going on unseen at the last pass because the window system holds them back.
 bool presentationWasHeld = false;
@@ -76,10 +75,8 @@ bool windowProc(const platform::Message& message, platform::Point cursor) {
             pressMediaKey(message.key);
         break;
     case MessageKind::wheel:
-        if (appScreen) {
-            const float step = message.wheelDelta > 0 ? wheelVolumeStep : -wheelVolumeStep;
-            appScreen->player.setVolume(appScreen->player.volume() + step);
-        }
+        // One notch a message, whatever its size; none counts as down.
+        if (appScreen) appScreen->stepVolume(message.wheelDelta > 0 ? 1 : -1);
         break;
     case MessageKind::other:
         break;
@@ -102,8 +99,7 @@ void runFrameLoop() {
         if (appScreen) {
             // Every frame fills the whole drawable: 400 units at the desktop's scale.
             const platform::DrawableSize drawable = platform::drawableSize(appWindow);
-            appScreen->viewportWidth = drawable.width;
-            appScreen->viewportHeight = drawable.height;
+            appScreen->setViewport(drawable.width, drawable.height);
             // Once the window system lets frames through again, the last one may be long gone.
             const bool held = platform::presentationHeld();
             if (presentationWasHeld && !held) appScreen->showAgain();

@@ -19,13 +19,15 @@ FrameRenderer::FrameRenderer(std::span<const unsigned> imageIds, std::span<const
                              int viewportWidth)
     : count(imageIds.size()), textures(std::make_unique<Texture[]>(imageIds.size())), singleIds(imageIds),
       doubleIds(doubleSizeIds.size() == imageIds.size() ? doubleSizeIds : std::span<const unsigned>{}) {
-    load(viewportWidth > frameUnits);
+    complete = load(viewportWidth > frameUnits);
 }
 
-void FrameRenderer::load(bool doubleSizeImages) {
+bool FrameRenderer::load(bool doubleSizeImages) {
     loadedDoubleSize = doubleSizeImages && !doubleIds.empty();
     const std::span<const unsigned> ids = loadedDoubleSize ? doubleIds : singleIds;
-    for (std::size_t i = 0; i < count; ++i) loadImageTexture(ids[i], textures[i]);
+    for (std::size_t i = 0; i < count; ++i)
+        if (!loadImageTexture(ids[i], textures[i])) return false;
+    return true;
 }
 
 // Transparent texels leave the blended frame as it was, so leaving them out changes no pixel.
@@ -49,10 +51,14 @@ void FrameRenderer::drawImage(std::size_t image, const Rect& rect, Coverage cove
     fillRect(rect);
 }
 
-void FrameRenderer::draw(const FrameView& frame, Coverage coverage) {
-    const bool wantDoubleSize = frame.viewportWidth > frameUnits || frame.viewportHeight > frameUnits;
-    if (wantDoubleSize != loadedDoubleSize && !doubleIds.empty()) load(wantDoubleSize);
+void FrameRenderer::fitViewport(int width, int height) {
+    const bool wantDoubleSize = width > frameUnits || height > frameUnits;
+    if (wantDoubleSize == loadedDoubleSize || doubleIds.empty() || load(wantDoubleSize)) return;
+    doubleIds = {};
+    load(false);
+}
 
+void FrameRenderer::draw(const FrameView& frame, Coverage coverage) const {
     // The units are stretched over the viewport: at one pixel a unit the 1× images land texel
     // for pixel, at two the 2× ones, and any other scale is filtered linearly.
     glViewport(0, 0, frame.viewportWidth, frame.viewportHeight);

@@ -70,28 +70,34 @@ constexpr int frameUnits = 400;
 
 class FrameRenderer {
 public:
-    // Loads the embedded "PNG" images `imageIds` into textures, in that order; the first that is
-    // missing or broken ends the program (fatalError). `doubleSizeIds`, index for index, are the
-    // same images drawn at twice the size, for viewports larger than frameUnits; when there are
-    // any and `viewportWidth` is larger, those are loaded instead.
+    // Loads the embedded "PNG" images `imageIds` into textures, in that order, up to the first
+    // that is missing or broken: loaded() tells whether all of them are there. `doubleSizeIds`,
+    // index for index, are the same images drawn at twice the size, for viewports larger than
+    // frameUnits; when there are any and `viewportWidth` is larger, those are loaded instead.
     explicit FrameRenderer(std::span<const unsigned> imageIds, std::span<const unsigned> doubleSizeIds = {},
                            int viewportWidth = frameUnits);
     FrameRenderer(const FrameRenderer&) = delete;
     FrameRenderer& operator=(const FrameRenderer&) = delete;
 
+    // Loads the set of images a viewport of `width` × `height` pixels needs when it is not the
+    // one loaded (the window moved to a screen of another scale). A double-size set that cannot
+    // be had is not asked for again: the 1× images serve, filtered.
+    void fitViewport(int width, int height);
+
     // Draws the frame into the back buffer, setting every OpenGL state it relies on; presenting
     // it is the caller's. An image index outside the list draws nothing. Only the colour buffer
-    // is cleared: the frame uses no other. A viewport that needs the other set of images than
-    // the one loaded (the window moved to a screen of another scale) loads that set first.
-    void draw(const FrameView& frame, Coverage coverage = Coverage::opaqueBounds);
+    // is cleared: the frame uses no other.
+    void draw(const FrameView& frame, Coverage coverage = Coverage::opaqueBounds) const;
 
+    bool loaded() const { return complete; }
     std::size_t imageCount() const { return count; }
     const Texture& texture(std::size_t image) const { return textures[image]; }
     // Whether the double-size images are the ones loaded.
     bool doubleSize() const { return loadedDoubleSize; }
 
 private:
-    void load(bool doubleSizeImages);
+    // Loads one set into the textures, up to the first image that is missing or broken; false then.
+    bool load(bool doubleSizeImages);
     void drawImage(std::size_t image, const Rect& rect, Coverage coverage) const;
 
     std::size_t count = 0;
@@ -99,4 +105,5 @@ private:
     std::span<const unsigned> singleIds;
     std::span<const unsigned> doubleIds;
     bool loadedDoubleSize = false;
+    bool complete = true;
 };

@@ -1,6 +1,7 @@
 #pragma once
 // Where everything lies in the player's 400 × 400 window and which embedded image shows what:
 // the one description that pointer handling and the frame handed to the renderer both read.
+#include "core/asset_ids.h"
 #include "gfx/frame_renderer.h"
 
 #include <array>
@@ -21,16 +22,22 @@ enum ImageIndex : std::size_t {
     logoImage,
     firstTitleImage,
 };
-constexpr std::size_t titleImageCount = 8;
+constexpr std::size_t titleImageCount = asset::titles.size();
 // Embedded resource ids of the images above, index for index.
-constexpr std::array<unsigned, firstTitleImage + titleImageCount> imageIds{
-    111, 2, 129, 128, 131, 130, 132, 133, 134, 120, 121, 122, 123, 124, 125, 126, 127};
-// The same images drawn at twice the size, for screens with more than a pixel to the unit: each
-// one's id is its 1× id plus this.
-constexpr unsigned doubleSizeIdOffset = 1000;
+constexpr std::array<unsigned, firstTitleImage + titleImageCount> imageIds = [] {
+    std::array<unsigned, firstTitleImage + titleImageCount> ids{
+        asset::closeButton, asset::minimiseButton, asset::playButton, asset::pauseButton, asset::previousButton,
+        asset::nextButton,  asset::leftHalf,       asset::rightHalf,  asset::logo};
+    for (std::size_t i = 0; i < titleImageCount; ++i) ids[firstTitleImage + i] = asset::titles[i];
+    return ids;
+}();
+// The same images drawn at twice the size, for screens with more than a pixel to the unit.
 constexpr std::array<unsigned, imageIds.size()> doubleSizeImageIds = [] {
-    std::array<unsigned, imageIds.size()> ids{};
-    for (std::size_t i = 0; i < ids.size(); ++i) ids[i] = imageIds[i] + doubleSizeIdOffset;
+    static_assert(asset::titles2x.size() == titleImageCount);
+    std::array<unsigned, imageIds.size()> ids{
+        asset::closeButton2x,    asset::minimiseButton2x, asset::playButton2x,  asset::pauseButton2x, asset::previousButton2x,
+        asset::nextButton2x,     asset::leftHalf2x,       asset::rightHalf2x,   asset::logo2x};
+    for (std::size_t i = 0; i < titleImageCount; ++i) ids[firstTitleImage + i] = asset::titles2x[i];
     return ids;
 }();
 

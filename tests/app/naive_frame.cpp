@@ -5,6 +5,7 @@
 // instead of music. app_bench runs it beside the real program.
 // Usage: naive_frame SECONDS [SCALE]
 #include "bench_report.h"
+#include "core/asset_ids.h"
 #include "gfx/png_decoder.h"
 #include "platform/resources.h"
 
@@ -19,8 +20,17 @@
 
 namespace {
 
-// The product's images: buttons, halves, logo, titles.
-constexpr std::array<unsigned, 17> imageIds{111, 2, 129, 128, 131, 130, 132, 133, 134, 120, 121, 122, 123, 124, 125, 126, 127};
+// The product's images: buttons, halves, logo, titles; at 1× and at 2×.
+constexpr std::array<unsigned, 17> imageIds{
+    asset::closeButton, asset::minimiseButton, asset::playButton, asset::pauseButton, asset::previousButton,
+    asset::nextButton,  asset::leftHalf,       asset::rightHalf,  asset::logo,        asset::titles[0],
+    asset::titles[1],   asset::titles[2],      asset::titles[3],  asset::titles[4],   asset::titles[5],
+    asset::titles[6],   asset::titles[7]};
+constexpr std::array<unsigned, 17> doubleSizeImageIds{
+    asset::closeButton2x, asset::minimiseButton2x, asset::playButton2x, asset::pauseButton2x, asset::previousButton2x,
+    asset::nextButton2x,  asset::leftHalf2x,       asset::rightHalf2x,  asset::logo2x,        asset::titles2x[0],
+    asset::titles2x[1],   asset::titles2x[2],      asset::titles2x[3],  asset::titles2x[4],   asset::titles2x[5],
+    asset::titles2x[6],   asset::titles2x[7]};
 
 GLuint loadTexture(unsigned id) {
     const auto bytes = platform::findResource(static_cast<std::uint16_t>(id), "PNG");
@@ -67,8 +77,7 @@ int main(int argc, char** argv) {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 10.0;
     const double scale = argc > 2 ? std::max(1.0, std::atof(argv[2])) : 1.0;
     const int side = static_cast<int>(std::lround(400 * scale));
-    // The 2× images carry ids 1000 above their 1× ones.
-    const unsigned idOffset = scale > 1.0 ? 1000 : 0;
+    const auto& ids = scale > 1.0 ? doubleSizeImageIds : imageIds;
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "naive_frame: %s\n", SDL_GetError());
         return 1;
@@ -81,7 +90,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::array<GLuint, imageIds.size()> textures{};
-    for (std::size_t i = 0; i < imageIds.size(); ++i) textures[i] = loadTexture(imageIds[i] + idOffset);
+    for (std::size_t i = 0; i < imageIds.size(); ++i) textures[i] = loadTexture(ids[i]);
 
     FrameMeter meter;
     const std::int64_t end = steadyNs() + static_cast<std::int64_t>(seconds * 1e9);

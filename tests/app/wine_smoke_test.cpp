@@ -8,7 +8,8 @@
 #include "desktop/app_run.h"
 #include "desktop/music_reference.h"
 
-#include "gfx/resources.h"
+#include "core/asset_ids.h"
+#include "core/resources.h"
 
 #include <gtest/gtest.h>
 
@@ -159,12 +160,12 @@ protected:
     std::unique_ptr<AppRun> run;
     std::vector<RgbaImage> titles = [] {
         std::vector<RgbaImage> all;
-        for (unsigned i = 0; i < 8; ++i) all.push_back(embeddedImage(120 + i));
+        for (unsigned id : asset::titles) all.push_back(embeddedImage(id));
         return all;
     }();
     std::vector<RgbaImage> doubleSizeTitles = [] {
         std::vector<RgbaImage> all;
-        for (unsigned i = 0; i < 8; ++i) all.push_back(embeddedImage(1120 + i));
+        for (unsigned id : asset::titles2x) all.push_back(embeddedImage(id));
         return all;
     }();
 };

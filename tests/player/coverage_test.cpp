@@ -42,13 +42,12 @@ protected:
         engine.lengthResult = 1'000'000;
         engine.positionResult = 377'777;
         screen = std::make_unique<PlayerScreen>(&gl.window(), std::make_unique<RecordingEngine>(engine));
-        screen->viewportWidth = GetParam();
-        screen->viewportHeight = GetParam();
+        screen->setViewport(GetParam(), GetParam());
     }
     void TearDown() override { screen.reset(); }
 
     std::vector<std::uint8_t> drawn(::Coverage coverage) {
-        screen->renderer->draw(screen->frameView(), coverage);
+        screen->frameRenderer()->draw(screen->frameView(), coverage);
         return gl.pixels();
     }
 
@@ -58,7 +57,7 @@ protected:
 };
 
 TEST_P(Coverage, OpaqueBoundsDrawTheSameFrameAsWholeImages) {
-    const FrameRenderer& renderer = *screen->renderer;
+    const FrameRenderer& renderer = *screen->frameRenderer();
     const int side = GetParam();
     EXPECT_EQ(renderer.doubleSize(), side > 400);
     // The halves and the logo are mostly transparent, or there would be nothing to compare.

@@ -101,7 +101,7 @@ TEST_F(RenderTest, TheKnobFollowsTheVolume) {
         int left;
     } cases[] = {{0.0f, 160}, {0.5f, 200}, {1.0f, 240}, {0.1f, 168}, {0.99f, 239}};
     for (const auto& c : cases) {
-        s.player.setVolume(c.volume);
+        s.setVolume(c.volume);
         frame();
         for (int y : {16, 25, 34}) {
             EXPECT_TRUE(nearColour(at(c.left, y), knobColour)) << c.volume << " y " << y;
@@ -112,7 +112,7 @@ TEST_F(RenderTest, TheKnobFollowsTheVolume) {
         EXPECT_TRUE(nearColour(at(c.left, 14), fixture::background)) << c.volume;
         EXPECT_TRUE(nearColour(at(c.left, 35), fixture::background)) << c.volume;
     }
-    s.player.setVolume(0.5f);
+    s.setVolume(0.5f);
     frame();
     EXPECT_TRUE(nearColour(at(170, 25), trackColour));
     EXPECT_TRUE(nearColour(at(170, 23), fixture::background));
@@ -188,7 +188,7 @@ TEST_F(RenderTest, EachNewFrameSwapsOnceAndAFrameWithNothingNewNotAtAll) {
         {"the pointer comes over a button", [&s] { s.hitTest(105, 25); }, 1},
         {"the pointer moves within it", [&s] { s.hitTest(106, 26); }, 0},
         {"exposed", [&s] { s.showAgain(); }, 1},
-        {"another drawable size", [&s] { s.viewportHeight = 399; }, 1},
+        {"another drawable size", [&s] { s.setViewport(400, 399); }, 1},
     };
     for (const auto& step : steps) {
         const auto swapped = platform::swapCount();
