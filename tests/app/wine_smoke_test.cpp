@@ -155,7 +155,8 @@ protected:
         return options;
     }
 
-    DesktopSession desktop;
+    // Large enough for the window at 200 %.
+    DesktopSession desktop{1920, 1200};
     std::string executable;
     std::unique_ptr<AppRun> run;
     std::vector<RgbaImage> titles = [] {
