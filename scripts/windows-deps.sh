@@ -4,17 +4,18 @@
 #
 #   scripts/windows-deps.sh [i686|x86_64]      # prints the prefix as its last line
 #
-# The prefix is ${XDG_CACHE_HOME:-~/.cache}/orvanta/windows-<arch>/prefix. A library is rebuilt
-# only when Debian's source version of it, or its recipe here, changes (and libpng with zlib). The
-# sources come from `apt-get source`; a machine without deb-src entries gets one for bookworm.
+# The prefix is ${XDG_CACHE_HOME:-~/.cache}/orvanta/windows-<arch>/prefix. Each library is built
+# at the newest source version that bookworm, bookworm-updates and bookworm-security offer, and
+# rebuilt only when that version, or its recipe here, changes (and libpng with zlib). The
+# sources come from `apt-get source`; the suites that apt has no deb-src entry for are added in
+# a sources file of its own. $prefix/.built-<package> names the version built.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-arch=${1:-i686}
+source "$(dirname "$0")/common.sh"
+arch=${1:-$defaultWindowsArch}
 case "$arch" in i686|x86_64) ;; *) echo "windows-deps: arch must be i686 or x86_64, not '$arch'" >&2; exit 2 ;; esac
 triple=$arch-w64-mingw32
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/orvanta/windows-$arch
 prefix=$cache/prefix
-jobs=${ORVANTA_JOBS:-2}
 # Sections let the final link drop whatever the program never reaches.
 cflags="-O2 -ffunction-sections -fdata-sections"
 # The libraries written in C (zlib, libpng, SDL2). On 32-bit Windows their DWARF unwind tables
@@ -29,35 +30,60 @@ flock 9
 sudo=()
 [[ $(id -u) -eq 0 ]] || sudo=(sudo)
 
-if ! apt-cache showsrc zlib 2>/dev/null | grep -q '^Package:'; then
-  echo "windows-deps: adding deb-src entries for bookworm" >&2
-  "${sudo[@]}" tee /etc/apt/sources.list.d/orvanta-deb-src.sources >/dev/null <<'SOURCES'
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: bookworm bookworm-updates
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-SOURCES
+# Source entries for every suite that Debian 12's libraries come from, security fixes included;
+# those the machine's own lists lack go into one file of ours, rewritten only when that changes.
+ours=/etc/apt/sources.list.d/orvanta-deb-src.sources
+declare -A covered=()
+while read -r suite entry; do
+  [[ $entry == "$ours":* ]] || covered[$suite]=1
+done < <(apt-get indextargets --format '$(RELEASE) $(SOURCESENTRY)' 'Created-By: Sources' 2>/dev/null)
+stanza() {   # URI SUITE...: one deb-src stanza for the suites not covered elsewhere
+  local uri=$1 suites=() suite
+  shift
+  for suite in "$@"; do [[ -n ${covered[$suite]:-} ]] || suites+=("$suite"); done
+  [[ ${#suites[@]} -gt 0 ]] || return 0
+  printf 'Types: deb-src\nURIs: %s\nSuites: %s\nComponents: main\nSigned-By: %s\n\n' \
+    "$uri" "${suites[*]}" /usr/share/keyrings/debian-archive-keyring.gpg
+}
+wanted=$(stanza http://deb.debian.org/debian bookworm bookworm-updates
+  stanza http://deb.debian.org/debian-security bookworm-security)
+if [[ $wanted != "$(cat "$ours" 2>/dev/null)" ]]; then
+  if [[ -n $wanted ]]; then
+    echo "windows-deps: deb-src entries for $(sed -n 's/^Suites: //p' <<<"$wanted" | tr '\n' ' ')in $ours" >&2
+    "${sudo[@]}" tee "$ours" >/dev/null <<<"$wanted"
+  else
+    echo "windows-deps: the machine's own deb-src entries cover every suite; $ours goes" >&2
+    "${sudo[@]}" rm -f "$ours"
+  fi
   "${sudo[@]}" apt-get update -qq
 fi
 
-# The newest source version apt knows of for a package.
-source_version() {
-  local best="" v
-  while read -r v; do
-    if [[ -z "$best" ]] || dpkg --compare-versions "$v" gt "$best"; then best=$v; fi
-  done < <(apt-cache showsrc --only-source "$1" | sed -n 's/^Version: //p')
-  [[ -n "$best" ]] || { echo "windows-deps: apt knows no source package '$1'" >&2; exit 1; }
-  echo "$best"
+# Every source version apt knows of for a package, newest first.
+source_versions() {
+  local versions=() v i j
+  mapfile -t versions < <(apt-cache showsrc --only-source "$1" | sed -n 's/^Version: //p' | sort -u)
+  [[ ${#versions[@]} -gt 0 ]] || { echo "windows-deps: apt knows no source package '$1'" >&2; return 1; }
+  for ((i = 0; i < ${#versions[@]}; i++)); do
+    for ((j = i + 1; j < ${#versions[@]}; j++)); do
+      if dpkg --compare-versions "${versions[j]}" gt "${versions[i]}"; then
+        v=${versions[i]} versions[i]=${versions[j]} versions[j]=$v
+      fi
+    done
+  done
+  printf '%s\n' "${versions[@]}"
+}
+
+# Downloads the source of package $1 at version $2 into the cache, unless it is there; false,
+# with apt's error in $cache/src/fetch.log, when the archive does not give it.
+fetch() {
+  [[ -f $cache/src/${1}_${2#*:}.dsc ]] ||
+    (cd "$cache/src" && apt-get source -qq --download-only "$1=$2") </dev/null >"$cache/src/fetch.log" 2>&1
 }
 
 # Unpacks a fresh, patched tree of package $1 at version $2 into $3.
 unpack() {
   local pkg=$1 ver=$2 dest=$3 dsc
   dsc=$cache/src/${pkg}_${ver#*:}.dsc
-  if [[ ! -f "$dsc" ]]; then
-    (cd "$cache/src" && apt-get source -qq --download-only "$pkg=$ver")
-  fi
   rm -rf "$dest"
   mkdir -p "$(dirname "$dest")"
   dpkg-source --no-check -x "$dsc" "$dest" >/dev/null
@@ -151,10 +177,24 @@ trap 'status=$?; if [[ $status -ne 0 && -n $log ]]; then tail -n 60 "$log" >&2; 
 
 forced=0
 for pkg in zlib libpng1.6 libopenmpt libsdl2; do
-  ver=$(source_version "$pkg")
   stamp=$prefix/.built-$pkg
-  want="$ver $(recipe "${pkg%1.6}")"
-  if [[ $forced -eq 0 && -f "$stamp" && "$(cat "$stamp")" == "$want" ]]; then
+  # The newest version the archive gives; one it lists but does not serve (a mirror that lags)
+  # is said and passed over, and the Windows stage compares what was built with the machine's.
+  ver="" current=0
+  while read -r candidate; do
+    want="$candidate $(recipe "${pkg%1.6}")"
+    if [[ $forced -eq 0 && -f "$stamp" && "$(cat "$stamp")" == "$want" ]]; then
+      ver=$candidate current=1
+      break
+    fi
+    if fetch "$pkg" "$candidate"; then
+      ver=$candidate
+      break
+    fi
+    echo "windows-deps: $pkg $candidate is listed but cannot be fetched ($(grep -m1 '^E:' "$cache/src/fetch.log" || tail -n 1 "$cache/src/fetch.log")); trying the next older one" >&2
+  done < <(source_versions "$pkg")
+  [[ -n $ver ]] || { echo "windows-deps: no source of $pkg can be fetched" >&2; exit 1; }
+  if [[ $current -eq 1 ]]; then
     echo "windows-deps: $pkg $ver up to date" >&2
     continue
   fi
