@@ -82,6 +82,8 @@ bool windowProc(const platform::Message& message, platform::Point cursor) {
     return false;
 }
 
+// A web page runs its frames from the browser instead (app/web_app.cpp).
+#ifndef __EMSCRIPTEN__
 void runFrameLoop() {
     while (appRunning) {
         platform::Message message;
@@ -153,3 +155,4 @@ int runApp() {
     platform::quitPlatform();
     return 0;
 }
+#endif

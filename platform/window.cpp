@@ -31,7 +31,12 @@ bool requestColourOnlyFramebuffer() {
     return true;
 }
 
+#ifdef __EMSCRIPTEN__
+// On a page the canvas has as many pixels as the screen shows in its 400 × 400 CSS pixels.
+constexpr Uint32 windowFlags = SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALLOW_HIGHDPI;
+#else
 constexpr Uint32 windowFlags = SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
+#endif
 }  // namespace
 
 void setBeforeSwapHook(BeforeSwapHook hook, void* user) {
@@ -101,6 +106,12 @@ void swapBuffers(WindowHandle window) {
 }
 
 std::uint64_t swapCount() { return swaps.load(std::memory_order_relaxed); }
+
+Size drawableSize(WindowHandle window) {
+    Size size;
+    if (window) SDL_GL_GetDrawableSize(window, &size.width, &size.height);
+    return size;
+}
 
 void showWindow(WindowHandle window) {
     if (!window) return;

@@ -43,6 +43,14 @@ std::uint64_t swapCount();
 using BeforeSwapHook = void (*)(void* user);
 void setBeforeSwapHook(BeforeSwapHook hook, void* user);
 
+// The window's OpenGL framebuffer in pixels, which may be more than its size in window
+// coordinates on a dense screen; 0 × 0 without a window.
+struct Size {
+    int width = 0;
+    int height = 0;
+};
+Size drawableSize(WindowHandle window);
+
 void showWindow(WindowHandle window);
 void minimizeWindow(WindowHandle window);
 // Restores a minimised window and asks the window manager to bring it to the front with the

@@ -8,7 +8,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-"$root/scripts/deps.sh" build test generators windows
+"$root/scripts/deps.sh" build test generators windows web
 "$root/scripts/build.sh" -DORVANTA_TESTS=ON -DORVANTA_BENCH=ON -DORVANTA_TOOLS=ON
 
 failed=()

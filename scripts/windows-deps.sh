@@ -13,7 +13,6 @@ arch=${1:-i686}
 case "$arch" in i686|x86_64) ;; *) echo "windows-deps: arch must be i686 or x86_64, not '$arch'" >&2; exit 2 ;; esac
 triple=$arch-w64-mingw32
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/orvanta/windows-$arch
-prefix=$cache/prefix
 jobs=${ORVANTA_JOBS:-2}
 # Sections let the final link drop whatever the program never reaches.
 cflags="-O2 -ffunction-sections -fdata-sections"
@@ -22,46 +21,9 @@ cflags="-O2 -ffunction-sections -fdata-sections"
 ccflags=$cflags
 [[ $arch == i686 ]] && ccflags+=" -fno-asynchronous-unwind-tables"
 
-mkdir -p "$cache/src" "$prefix"
-exec 9>"$cache/lock"
-flock 9
-
-sudo=()
-[[ $(id -u) -eq 0 ]] || sudo=(sudo)
-
-if ! apt-cache showsrc zlib 2>/dev/null | grep -q '^Package:'; then
-  echo "windows-deps: adding deb-src entries for bookworm" >&2
-  "${sudo[@]}" tee /etc/apt/sources.list.d/orvanta-deb-src.sources >/dev/null <<'SOURCES'
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: bookworm bookworm-updates
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-SOURCES
-  "${sudo[@]}" apt-get update -qq
-fi
-
-# The newest source version apt knows of for a package.
-source_version() {
-  local best="" v
-  while read -r v; do
-    if [[ -z "$best" ]] || dpkg --compare-versions "$v" gt "$best"; then best=$v; fi
-  done < <(apt-cache showsrc --only-source "$1" | sed -n 's/^Version: //p')
-  [[ -n "$best" ]] || { echo "windows-deps: apt knows no source package '$1'" >&2; exit 1; }
-  echo "$best"
-}
-
-# Unpacks a fresh, patched tree of package $1 at version $2 into $3.
-unpack() {
-  local pkg=$1 ver=$2 dest=$3 dsc
-  dsc=$cache/src/${pkg}_${ver#*:}.dsc
-  if [[ ! -f "$dsc" ]]; then
-    (cd "$cache/src" && apt-get source -qq --download-only "$pkg=$ver")
-  fi
-  rm -rf "$dest"
-  mkdir -p "$(dirname "$dest")"
-  dpkg-source --no-check -x "$dsc" "$dest" >/dev/null
-}
+tag=windows-deps
+# shellcheck source=scripts/debian-sources.sh
+source "$root/scripts/debian-sources.sh"
 
 build_zlib() {
   local src=$1 f
@@ -73,11 +35,7 @@ build_zlib() {
     "$triple-ar" rcs libz.a ./*.o
     install -D -m644 libz.a "$prefix/lib/libz.a"
     install -D -m644 -t "$prefix/include" zlib.h zconf.h)
-  local version
-  version=$(sed -n 's/^#define ZLIB_VERSION "\(.*\)"/\1/p' "$src/zlib.h")
-  mkdir -p "$prefix/lib/pkgconfig"
-  printf 'prefix=%s\nName: zlib\nDescription: zlib compression library\nVersion: %s\nLibs: -L${prefix}/lib -lz\nCflags: -I${prefix}/include\n' \
-    "$prefix" "$version" >"$prefix/lib/pkgconfig/zlib.pc"
+  zlib_pc "$1"
 }
 
 build_libpng() {
@@ -88,21 +46,10 @@ build_libpng() {
 }
 
 build_libopenmpt() {
-  # Impulse Tracker modules only: the loader table keeps the IT loader alone (it also reads
-  # its MPTM extension), so the final link drops every other format. No MP3/Vorbis/FLAC
-  # decoders, no players, no sound-device libraries.
-  local table=$1/soundlib/Sndfile.cpp
-  sed -i '/ModuleFormatLoaders\[\] =/,/^};/{/MPT_DECLARE_FORMAT(IT)/!{/MPT_DECLARE_FORMAT(/d}}' "$table"
-  [[ $(sed -n '/ModuleFormatLoaders\[\] =/,/^};/p' "$table" | grep -c 'MPT_DECLARE_FORMAT(') -eq 1 ]] ||
-    { echo "windows-deps: the loader table of $table is not as expected" >&2; exit 1; }
-  # The resampler's tables are computed once at run time; a cached copy on the heap instead of
-  # in a static object keeps 360 KB of zeroes out of the executable's data.
-  local tables=$1/soundlib/Tables.cpp
-  sed -i 's/^\tstatic CResampler s_CachedResampler(true);$/\tstatic const CResampler \&s_CachedResampler = *new CResampler(true);/' "$tables"
-  grep -q 'new CResampler(true)' "$tables" ||
-    { echo "windows-deps: the cached resampler of $tables is not as expected" >&2; exit 1; }
-  # Numbers are formatted through the streams the library uses anyway, rather than through a
-  # second floating-point formatter with large tables of its own.
+  # Impulse Tracker modules only, no MP3/Vorbis/FLAC decoders, no players, no sound-device
+  # libraries; numbers are formatted through the streams the library uses anyway, rather than
+  # through a second floating-point formatter with large tables of its own.
+  libopenmpt_trim "$1"
   (cd "$1"
     ./configure -q --host="$triple" --prefix="$prefix" --disable-shared --enable-static \
       --disable-openmpt123 --disable-examples --disable-tests --disable-doxygen-doc \
@@ -138,36 +85,14 @@ build_libsdl2() {
   cmake --install "$1/build" >/dev/null
 }
 
-# What a library's build depends on besides its source: its build function, the flags and,
-# for the CMake build, the toolchain file.
+# What a library's build depends on besides its source: its build function and the helpers it
+# calls, the flags and, for the CMake build, the toolchain file.
 recipe() {
-  { declare -f "build_$1"; if [[ $1 == libopenmpt ]]; then echo "$cflags"; else echo "$ccflags"; fi; if [[ $1 == libsdl2 ]]; then cat "$root/cmake/mingw-w64.cmake"; fi; } |
+  { declare -f "build_$1"; if [[ $1 == libopenmpt ]]; then echo "$cflags"; declare -f libopenmpt_trim; else echo "$ccflags"; fi
+    if [[ $1 == zlib ]]; then declare -f zlib_pc; fi
+    if [[ $1 == libsdl2 ]]; then cat "$root/cmake/mingw-w64.cmake"; fi; } |
     sha256sum | cut -c1-16
 }
 
-# A library's build talks a lot; it goes to a log, whose end is shown when the build fails.
-log=""
-trap 'status=$?; if [[ $status -ne 0 && -n $log ]]; then tail -n 60 "$log" >&2; echo "windows-deps: failed; the whole log is $log" >&2; fi' EXIT
-
-forced=0
-for pkg in zlib libpng1.6 libopenmpt libsdl2; do
-  ver=$(source_version "$pkg")
-  stamp=$prefix/.built-$pkg
-  want="$ver $(recipe "${pkg%1.6}")"
-  if [[ $forced -eq 0 && -f "$stamp" && "$(cat "$stamp")" == "$want" ]]; then
-    echo "windows-deps: $pkg $ver up to date" >&2
-    continue
-  fi
-  echo "windows-deps: building $pkg $ver for $triple" >&2
-  start=$SECONDS
-  rm -f "$stamp"
-  unpack "$pkg" "$ver" "$cache/build/$pkg"
-  log=$cache/build/$pkg.log
-  "build_${pkg%1.6}" "$cache/build/$pkg" >"$log" 2>&1
-  log=""
-  echo "$want" >"$stamp"
-  echo "windows-deps: $pkg built in $((SECONDS - start)) s" >&2
-  [[ "$pkg" == zlib ]] && forced=1        # libpng links zlib
-  [[ "$pkg" == libpng1.6 ]] && forced=0
-done
+build_packages zlib libpng1.6 libopenmpt libsdl2
 echo "$prefix"
