@@ -65,17 +65,20 @@ Biquad pass(double hz, double q, int sampleRate, bool high) {
 Biquad Biquad::lowpass(double hz, double q, int sampleRate) { return pass(hz, q, sampleRate, false); }
 Biquad Biquad::highpass(double hz, double q, int sampleRate) { return pass(hz, q, sampleRate, true); }
 
-Rendering render(const std::vector<std::uint8_t>& module, const std::vector<int>& mutedInstruments) {
+Rendering render(const std::vector<std::uint8_t>& module, const std::vector<int>& mutedInstruments, const std::vector<int>& soloChannels) {
     Rendering out;
     std::ostringstream log;
     const std::map<std::string, std::string> ctls = {{"play.at_end", "stop"}};
     std::unique_ptr<openmpt::module_ext> mod;
     try {
         mod = std::make_unique<openmpt::module_ext>(module, log, ctls);
-        if (!mutedInstruments.empty()) {
+        if (!mutedInstruments.empty() || !soloChannels.empty()) {
             auto* interactive = static_cast<openmpt::ext::interactive*>(mod->get_interface(openmpt::ext::interactive_id));
             if (!interactive) throw std::runtime_error("no interactive interface");
             for (int i : mutedInstruments) interactive->set_instrument_mute_status(i, true);
+            if (!soloChannels.empty())
+                for (int c = 0; c < mod->get_num_channels(); ++c)
+                    interactive->set_channel_mute_status(c, std::find(soloChannels.begin(), soloChannels.end(), c) == soloChannels.end());
         }
     } catch (const std::exception& e) {
         throw std::runtime_error(std::string("libopenmpt refused the module: ") + e.what());

@@ -35,8 +35,9 @@ struct Rendering {
 };
 
 // Throws std::runtime_error when the engine refuses the bytes. The instruments listed (0-based)
-// are muted.
-Rendering render(const std::vector<std::uint8_t>& module, const std::vector<int>& mutedInstruments = {});
+// are muted, and every channel but those in `soloChannels` (0-based) when any are given.
+Rendering render(const std::vector<std::uint8_t>& module, const std::vector<int>& mutedInstruments = {},
+                 const std::vector<int>& soloChannels = {});
 
 // Mean square of the K-weighted signal per 100 ms step, the channels summed with the weights
 // given.

@@ -90,6 +90,10 @@ std::string degree(const Chord& c, int tonic) {
     return std::to_string(mod12(c.root - tonic)) + kind;
 }
 
+std::string degreeOverBass(const Chord& c, int tonic) {
+    return degree(c, tonic) + (c.bass != c.root ? "/" + std::to_string(mod12(c.bass - tonic)) : "");
+}
+
 }  // namespace
 
 Chord parseChord(std::string_view symbol) {
@@ -162,13 +166,23 @@ Song::Song(std::string title, std::string about, int tempo, int beatsPerBar)
     material_.tonic = tonic_;
 }
 
-void Song::remember(const Progression& progression, int rows) {
+void Song::metre(int row, int beatsPerBar) {
+    if (row < 0 || beatsPerBar < 1 || beatsPerBar > 16) fail("score: bad metre");
+    metres_[row] = 4 * beatsPerBar;
+}
+
+void Song::remember(const Progression& progression, int row, int rows) {
     std::vector<std::string> placed;
+    Material::Placement placement{row, rows, {}};
     for (int r = 0; r < rows; ++r) {
         const int local = r % progression.rows;
         for (const auto& c : progression.chords)
-            if (c.row == local) placed.push_back(degree(c.chord, tonic_));
+            if (c.row == local) {
+                placed.push_back(degree(c.chord, tonic_));
+                placement.chords.emplace_back(row + r, degreeOverBass(c.chord, tonic_));
+            }
     }
+    material_.harmony.push_back(std::move(placement));
     for (size_t i = 0; i + 8 <= placed.size(); ++i) {
         std::string window;
         for (size_t j = i; j < i + 8; ++j) window += (j > i ? " " : "") + placed[j];
@@ -402,7 +416,7 @@ void Song::steps(int channel, int row, int rows, std::string_view pattern, Step 
 
 void Song::bass(int channel, int row, int rows, const Progression& chords, std::string_view pattern,
                 const Voice& voice, int lowestRoot) {
-    remember(chords, rows);
+    remember(chords, row, rows);
     int lastNote = -1;
     steps(channel, row, rows, pattern, [&](int r, char p) {
         const Chord& chord = chords.at(r);
@@ -435,7 +449,7 @@ void Song::bass(int channel, int row, int rows, const Progression& chords, std::
 
 void Song::arpeggio(int channel, int row, int rows, const Progression& chords, std::string_view pattern,
                     const Voice& voice, int lowestNote) {
-    remember(chords, rows);
+    remember(chords, row, rows);
     steps(channel, row, rows, pattern, [&](int r, char p) {
         if (p < '0' || p > '9') fail(std::string("score: unknown arpeggio symbol '") + p + "'");
         const auto notes = chordNotes(chords.at(r), lowestNote);
@@ -445,7 +459,7 @@ void Song::arpeggio(int channel, int row, int rows, const Progression& chords, s
 
 void Song::chords(const std::vector<int>& channels, int row, int rows, const Progression& progression,
                   const Voice& voice, int lowestNote, std::string_view rhythm) {
-    remember(progression, rows);
+    remember(progression, row, rows);
     const size_t voices = channels.size();
     std::vector<int> previous;
     for (int r = 0; r < rows; ++r) {
@@ -563,6 +577,15 @@ std::vector<std::string> shared(const Material& a, const Material& b) {
 
 Composition Song::finish(int rows, int mixVolume) const {
     Composition c{build(rows, mixVolume), material_};
+    // A change of metre starts a bar.
+    int length = rowsPerBar_;
+    for (int r = 0; r < rows;) {
+        const auto next = metres_.upper_bound(r);
+        if (next != metres_.begin()) length = std::prev(next)->second;
+        c.material.bars.push_back(r);
+        r = next == metres_.end() ? r + length : std::min(r + length, next->first);
+    }
+    c.material.bars.push_back(rows);
     for (auto* list : {&c.material.progressions, &c.material.motifs}) {
         std::sort(list->begin(), list->end());
         list->erase(std::unique(list->begin(), list->end()), list->end());

@@ -103,6 +103,14 @@ struct Material {
     int tonic = 0;                          // pitch class of the key, from the "Key: " line
     std::vector<std::string> progressions;  // eight chords each: "root+quality" steps from the tonic
     std::vector<std::string> motifs;        // one bar of three or more notes: "onset:step" pairs
+    std::vector<int> bars;                  // the row each bar starts on, and last the song's end
+    // A progression as a part places it: the chord changes (row from the song's start, and
+    // the chord as a step from the tonic with its kind and, when it differs, "/" its bass).
+    struct Placement {
+        int row = 0, rows = 0;
+        std::vector<std::pair<int, std::string>> chords;
+    };
+    std::vector<Placement> harmony;         // in the order the parts were written
 };
 
 // What two songs share: each common eight-chord progression and one-bar motif, described.
@@ -120,6 +128,8 @@ public:
     int tempo() const { return tempo_; }
     int rowsPerBar() const { return rowsPerBar_; }
     int bar(double bars) const { return static_cast<int>(bars * rowsPerBar_ + 0.5); }
+    // Bars from `row` on hold `beatsPerBar` beats (the bar lines the material records).
+    void metre(int row, int beatsPerBar);
 
     it::Envelope adsr(const Shape& shape) const;
     // Full level falling to silence with time constant `seconds`, gone after `length` seconds.
@@ -173,7 +183,7 @@ private:
     void steps(int channel, int row, int rows, std::string_view pattern, Step step);
     void writeVolume(it::Cell& c, int volume) const;
 
-    void remember(const Progression& chords, int rows);
+    void remember(const Progression& chords, int row, int rows);
     it::Envelope ramp(int from, int to, double seconds, bool filter) const;
 
     std::string title_, about_;
@@ -185,6 +195,7 @@ private:
     std::vector<int> pans_;
     std::vector<std::vector<it::Cell>> grid_;   // [channel][row]
     Material material_;
+    std::map<int, int> metres_;                 // row -> rows a bar from there on
 };
 
 }  // namespace score

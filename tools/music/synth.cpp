@@ -1,5 +1,7 @@
 #include "synth.h"
 
+#include "fft.h"
+
 #include <algorithm>
 #include <cmath>
 #include <complex>
@@ -203,30 +205,6 @@ std::vector<double> renderOversampled(double seconds, int rate, Voice voice) {
     return lowpassDecimate(x, factor, 0.45 / factor);
 }
 
-void fft(std::vector<std::complex<double>>& a, bool inverse) {
-    const size_t n = a.size();
-    for (size_t i = 1, j = 0; i < n; ++i) {
-        size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1) j ^= bit;
-        j ^= bit;
-        if (i < j) std::swap(a[i], a[j]);
-    }
-    for (size_t len = 2; len <= n; len <<= 1) {
-        const double ang = 2 * pi / static_cast<double>(len) * (inverse ? 1 : -1);
-        const std::complex<double> wl(std::cos(ang), std::sin(ang));
-        for (size_t i = 0; i < n; i += len) {
-            std::complex<double> w(1);
-            for (size_t k = 0; k < len / 2; ++k) {
-                const auto u = a[i + k];
-                const auto v = a[i + k + len / 2] * w;
-                a[i + k] = u + v;
-                a[i + k + len / 2] = u - v;
-                w *= wl;
-            }
-        }
-    }
-}
-
 }  // namespace
 
 double noteHz(int note) { return middleC * std::pow(2.0, (note - 60) / 12.0); }
@@ -412,7 +390,7 @@ it::Sample metal(const std::string& name, const MetalSpec& spec) {
         }
     }
     for (size_t k = 1; k < n / 2; ++k) bins[n - k] = std::conj(bins[k]);
-    fft(bins, true);
+    dsp::fft(bins, true);
     std::vector<double> x(n);
     for (size_t i = 0; i < n; ++i) x[i] = bins[i].real();
     return loopedSample(name, x, 0, rate);

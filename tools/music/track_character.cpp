@@ -33,7 +33,31 @@ private:
 // Offsets inside the instrument and sample records.
 constexpr size_t insPitchPan = 0x16, insRandomPan = 0x1B, insName = 0x20, insCutoff = 0x3A, insKeyboard = 0x40;
 constexpr size_t insPanEnvelope = 0x182, insPitchEnvelope = 0x1D4;
-constexpr size_t smpVibratoDepth = 0x4D;
+constexpr size_t smpFlags = 0x12, smpConvert = 0x2E, smpLength = 0x30, smpLoopBegin = 0x34, smpLoopEnd = 0x38,
+                 smpC5Speed = 0x3C, smpData = 0x48, smpVibratoDepth = 0x4D;
+
+Content::Sample readSample(const Reader& r, size_t at) {
+    Content::Sample s;
+    const unsigned flags = r.u8(at + smpFlags);
+    const std::uint32_t length = r.u32(at + smpLength);
+    s.c5Speed = r.u32(at + smpC5Speed);
+    s.loop = (flags & 0x10) != 0;
+    s.loopBegin = r.u32(at + smpLoopBegin);
+    s.loopEnd = r.u32(at + smpLoopEnd);
+    if (!(flags & 1) || (flags & 0x0C) || length == 0) return s;   // no data, stereo or compressed
+    const bool wide = flags & 2, isSigned = r.u8(at + smpConvert) & 1;
+    const size_t data = r.u32(at + smpData);
+    r.u8(data + length * (wide ? 2 : 1) - 1);   // the whole of it is in the file
+    s.data.resize(length);
+    for (size_t i = 0; i < length; ++i) {
+        int v = wide ? static_cast<int>(r.u16(data + 2 * i)) : static_cast<int>(r.u8(data + i));
+        const int half = wide ? 0x8000 : 0x80;
+        v = isSigned ? (v >= half ? v - 2 * half : v) : v - half;
+        s.data[i] = static_cast<float>(v) / static_cast<float>(half);
+    }
+    if (s.loopEnd > length || s.loopBegin >= s.loopEnd) s.loop = false;
+    return s;
+}
 
 std::vector<std::vector<Content::Cell>> unpack(const Reader& r, size_t at, int channels) {
     const unsigned length = r.u16(at), rows = r.u16(at + 2);
@@ -110,7 +134,8 @@ Content readContent(const std::vector<std::uint8_t>& module) {
     if (r.text(0, 4) != "IMPM") throw std::runtime_error("not an IT module");
     Content c;
     const unsigned orders = r.u16(0x20), instruments = r.u16(0x22), samples = r.u16(0x24), patterns = r.u16(0x26);
-    c.rowsPerBar = std::max(1u, r.u8(0x1F));
+    c.rowsPerBeat = static_cast<int>(std::max(1u, r.u8(0x1E)));
+    c.rowsPerBar = static_cast<int>(std::max(1u, r.u8(0x1F)));
     c.speed = static_cast<int>(r.u8(0x32));
     c.tempo = static_cast<int>(r.u8(0x33));
     for (int ch = 0; ch < 64; ++ch)
@@ -121,7 +146,10 @@ Content readContent(const std::vector<std::uint8_t>& module) {
     }
     const size_t insTable = 0xC0 + orders, smpTable = insTable + 4 * instruments, patTable = smpTable + 4 * samples;
     std::vector<bool> sampleVibrato(samples);
-    for (unsigned s = 0; s < samples; ++s) sampleVibrato[s] = r.u8(r.u32(smpTable + 4 * s) + smpVibratoDepth) > 0;
+    for (unsigned s = 0; s < samples; ++s) {
+        sampleVibrato[s] = r.u8(r.u32(smpTable + 4 * s) + smpVibratoDepth) > 0;
+        c.samples.push_back(readSample(r, r.u32(smpTable + 4 * s)));
+    }
     for (unsigned i = 0; i < instruments; ++i) {
         const size_t at = r.u32(insTable + 4 * i);
         std::string name = r.text(at + insName, 26);
@@ -133,11 +161,15 @@ Content readContent(const std::vector<std::uint8_t>& module) {
         c.filtered.push_back(((cutoff & 0x80) && (cutoff & 0x7F) < 127) || ((pitchFlags & 0x81) == 0x81));
         c.panMoving.push_back((r.u8(at + insPanEnvelope) & 1) || r.u8(at + insRandomPan) > 0 || r.u8(at + insPitchPan) != 0);
         bool vibrato = false;
+        std::vector<int> plays;
         for (size_t n = 0; n < 120; ++n) {
             const unsigned s = r.u8(at + insKeyboard + 2 * n + 1);
-            if (s >= 1 && s <= samples && sampleVibrato[s - 1]) vibrato = true;
+            if (s < 1 || s > samples) continue;
+            if (sampleVibrato[s - 1]) vibrato = true;
+            if (std::find(plays.begin(), plays.end(), static_cast<int>(s - 1)) == plays.end()) plays.push_back(static_cast<int>(s - 1));
         }
         c.autoVibrato.push_back(vibrato);
+        c.instrumentSamples.push_back(plays);
     }
     for (unsigned p = 0; p < patterns; ++p) {
         const size_t at = r.u32(patTable + 4 * p);

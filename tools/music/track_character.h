@@ -16,14 +16,22 @@ struct Content {
     struct Cell {
         int note = -1, instrument = 0, volume = -1, command = 0, param = 0;
     };
+    struct Sample {
+        std::vector<float> data;    // mono, full scale 1; empty when stored compressed
+        bool loop = false;
+        size_t loopBegin = 0, loopEnd = 0;
+        double c5Speed = 8363;
+    };
     int channels = 0;
-    int rowsPerBar = 16;
+    int rowsPerBeat = 4, rowsPerBar = 16;
     int tempo = 125, speed = 6;
     int lead = -1;                                        // 0-based instrument named "... lead", -1 none
     std::vector<std::string> instrumentNames;
     std::vector<bool> filtered;                           // per instrument: cutoff or filter envelope
     std::vector<bool> panMoving;                          // per instrument: pan envelope, random or pitch pan
     std::vector<bool> autoVibrato;                        // per instrument: a sample it plays has auto-vibrato
+    std::vector<std::vector<int>> instrumentSamples;      // per instrument: the 0-based samples it plays
+    std::vector<Sample> samples;
     std::vector<std::vector<std::vector<Cell>>> patterns; // [pattern][row][channel]
     std::vector<int> orders;
 };

@@ -1,0 +1,174 @@
+// The album check's figures on small modules written for the purpose: the lead line read bar by
+// bar with the score's bars, swing left undone, what tracks share, loops that buzz, and a lead
+// whose treble moves through a held note, rendered.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "album_writing.h"
+#include "score.h"
+#include "track_sound.h"
+
+namespace {
+
+constexpr double middleC = 261.6255653005986;
+
+struct Fixture {
+    score::Song song{"Figures", "Key: C major, 120 BPM.", 120};
+    int lead = 0, other = 0;
+    // A saw lead, its filter closing after the attack when `sweeping`, and a sine for the rest.
+    explicit Fixture(bool sweeping = false) {
+        score::InstrumentSpec spec;
+        spec.name = "Test lead";
+        spec.sound = synth::tone("lead", {synth::Wave::Saw, 40, 0, 36, 96});
+        if (sweeping) {
+            spec.pitch = song.sweep(20, -30, 0.35);
+            spec.filterCutoff = 100;
+        }
+        lead = song.instrument(spec);
+        spec = {};
+        spec.name = "Hat";
+        spec.sound = synth::tone("hat", {synth::Wave::Sine, 1, 0, 36, 96});
+        other = song.instrument(spec);
+    }
+    std::vector<std::uint8_t> bytes(int rows, score::Material* material = nullptr) const {
+        auto c = song.finish(rows, 48);
+        if (material) *material = c.material;
+        return it::writeModule(c.module);
+    }
+    albumcheck::Writing writing(int rows) const {
+        score::Material m;
+        const auto b = bytes(rows, &m);
+        return albumcheck::writingOf(albumcheck::readContent(b), m, "C major");
+    }
+};
+
+TEST(Writing, LeadLineReadWithTheScoresBars) {
+    Fixture f;
+    const int ch = f.song.channel(48), echo = f.song.channel(16);
+    const score::Voice voice{f.lead, 48};
+    // Two bars of 4/4, then 3/4: quick notes, a slide into a note and a plain bar.
+    f.song.metre(32, 3);
+    f.song.melody(ch, 0, "C5:4 E5:4 G5:4 C6:4 | D5:1 E5:1 F5:2 ~A5:4 G5:8 | E5:4 D5:4 C5:4", voice);
+    f.song.echo(ch, echo, 0, 44, 3, 0.35);
+    const auto w = f.writing(48);
+    EXPECT_EQ(w.leadChannels, std::vector<int>{ch}) << "the echo plays the lead quieter";
+    ASSERT_EQ(w.bars.size(), 3u);
+    EXPECT_EQ(albumcheck::barShape(w.bars[0]), "16: 0,0 4,4 8,7 12,12");
+    EXPECT_EQ(albumcheck::rhythmOf(w.bars[1]), "16: 0 1 2 4 8");
+    EXPECT_EQ(albumcheck::barShape(w.bars[2]), "12: 0,0 4,-2 8,-4");
+    EXPECT_EQ(albumcheck::motifOf(w.bars[2], 0, false), "12: 0 4 8 / -1 -1");
+    EXPECT_DOUBLE_EQ(w.quickNotes, 3.0 / 12) << "two one-row notes and a slide of twelve notes";
+    EXPECT_EQ(w.lead[10].rows, 4);
+    EXPECT_NEAR(w.lead[10].seconds, 0.5, 1e-9);
+}
+
+TEST(Writing, SwingLeftUndoneOnAnyRowItMoves) {
+    struct Case {
+        const char* what;
+        const char* ride;      // over the swung hats
+        bool speeds;           // swung by alternating row speeds instead of note delays
+        char swing;
+        int swung, straight;
+    };
+    const Case cases[] = {
+        {"a ride note a sixteenth before the beat left straight in each bar", "...............r", false, 'D', 20, 4},
+        {"every off-beat delayed", "..r.............", false, 'D', 20, 0},
+        {"row speeds swing every channel", "...............r", true, 'A', 4, 0},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        const int hats = f.song.channel(32), ride = f.song.channel(32);
+        const score::Kit kit = {{'h', {f.other, 60, 40}}, {'r', {f.other, 72, 40}}};
+        f.song.drums(hats, 0, 64, "h.h.", kit);
+        f.song.drums(ride, 0, 64, c.ride, kit);
+        if (c.speeds)
+            for (int r = 0; r < 64; ++r) f.song.command(hats, r, 'A', r % 2 ? 4 : 8);
+        else
+            f.song.swing(0, 64, 2, 2);
+        const auto w = f.writing(64);
+        EXPECT_EQ(w.swing, c.swing) << c.what;
+        EXPECT_EQ(w.straightOnsets, c.straight) << c.what;
+        EXPECT_EQ(w.swungOnsets, c.swung) << c.what;
+    }
+}
+
+albumcheck::Writing track(int tonic, std::vector<std::pair<int, int>> notes, std::vector<std::string> chords,
+                          std::vector<std::pair<int, int>> crashes) {
+    albumcheck::Writing w;
+    w.tonic = tonic;
+    w.bars.push_back({16, std::move(notes)});
+    w.lead.resize(10);
+    w.quickNotes = 0.5;
+    w.chords = std::move(chords);
+    w.openings.push_back({w.chords[0], w.chords[1], w.chords[2]});
+    w.crashes = std::move(crashes);
+    return w;
+}
+
+TEST(Writing, TracksCompared) {
+    std::vector<albumcheck::Writing> tracks = {
+        // C major and D major: the same motif a tone apart.
+        track(0, {{0, 60}, {6, 62}, {8, 64}}, {"0", "5", "7", "0", "9m"}, {{0, 0}, {8, 0}, {16, 0}}),
+        track(2, {{0, 62}, {6, 64}, {8, 66}}, {"2m", "5", "7", "0", "9m"}, {{3, 0}, {11, 0}}),
+        // The same rhythm with another contour. Each track opens on chords of its own and all
+        // three share one window of four.
+        track(0, {{0, 60}, {6, 59}, {8, 64}}, {"4m", "5", "7", "0", "9m"}, {{5, 8}, {10, 0}}),
+    };
+    const std::vector<std::string> names = {"One", "Two", "Three"};
+    const std::set<std::string> reference = {albumcheck::barShape(tracks[0].bars[0])};
+    const auto album = albumcheck::compareWriting(tracks, names, reference);
+    EXPECT_EQ(tracks[0].newShare, 0.0) << "a transposed copy is not new";
+    EXPECT_EQ(tracks[1].newShare, 0.0);
+    EXPECT_EQ(tracks[2].newShare, 1.0);
+    for (auto& t : tracks) EXPECT_EQ(t.crowdedWindows, 1) << "5 7 0 9m in all three";
+    EXPECT_EQ(tracks[0].sharedMotifs, 1);
+    EXPECT_EQ(tracks[2].sharedMotifs, 0);
+    EXPECT_EQ(tracks[0].sharedOpenings + tracks[1].sharedOpenings + tracks[2].sharedOpenings, 0);
+    EXPECT_EQ(tracks[2].commonRhythms, 1.0) << "three tracks use its rhythm";
+    // Crashes: 7, three on bar 0 of a block; gaps of 8, 8, 8 and 5 bars less half a bar.
+    EXPECT_EQ(album.crashes, 7);
+    EXPECT_NEAR(album.crashesOnBlock, 3.0 / 7, 1e-9);
+    EXPECT_NEAR(album.gapsOfEight, 3.0 / 4, 1e-9);
+    EXPECT_EQ(album.problems.size(), 1u) << "the gaps";
+}
+
+TEST(Sound, LoopsOfSeveralCyclesBuzz) {
+    for (int cycles : {1, 4}) {
+        const auto set = synth::tone("lead", {synth::Wave::Saw, 40, 6, 48, 72, cycles, 20});
+        const auto& s = set.samples.front();
+        const std::vector<float> loop(s.data.begin() + s.loopBegin, s.data.begin() + s.loopEnd);
+        const double held = static_cast<double>(loop.size()) * middleC / s.c5Speed;
+        ASSERT_NEAR(held, std::round(held), 1e-3);
+        const double db = albumcheck::loopSidebands(loop, static_cast<int>(std::lround(held)));
+        if (cycles == 1) EXPECT_LE(db, -50);
+        else EXPECT_GT(db, -50) << "a timbre gliding within 4 cycles adds lines between the harmonics";
+    }
+    // A tone whose period is two cycles of its pitch is no buzz.
+    std::vector<float> twoPeriods(256);
+    for (size_t i = 0; i < twoPeriods.size(); ++i)
+        twoPeriods[i] = static_cast<float>(std::sin(2 * std::numbers::pi * 2 * static_cast<double>(i) / 256.0) + 0.7 * std::sin(2 * std::numbers::pi * 5 * static_cast<double>(i) / 256.0));
+    EXPECT_LE(albumcheck::loopSidebands(twoPeriods, 2), -50);
+}
+
+TEST(Sound, HeldLeadsTrebleMovesAndItsSide) {
+    for (bool sweeping : {false, true}) {
+        Fixture f(sweeping);
+        const int ch = f.song.channel(60), pad = f.song.channel(4);
+        f.song.melody(ch, 0, "C5:12 r:4 G5:12 r:4 E5:12 r:4", {f.lead, 48});
+        f.song.melody(pad, 0, "C4:48", {f.other, 40});
+        score::Material m;
+        const auto bytes = f.bytes(48, &m);
+        const auto content = albumcheck::readContent(bytes);
+        const auto w = albumcheck::writingOf(content, m, "C major");
+        const auto mix = albumcheck::render(bytes);
+        const auto s = albumcheck::soundOf(bytes, mix, content, w);
+        EXPECT_EQ(s.heldNotes, 3);
+        if (sweeping) EXPECT_GE(s.brightnessMove, 3) << "the filter closes after the attack";
+        else EXPECT_LT(s.brightnessMove, 1);
+        EXPECT_LT(s.leadSide, -6) << "the lead's channel is panned right";
+    }
+}
+
+}  // namespace
