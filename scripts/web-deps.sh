@@ -14,6 +14,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 tag=web-deps
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/orvanta/web
 jobs=${ORVANTA_JOBS:-2}
+# Emscripten's JavaScript tools need Debian's node modules (acorn), which a node from elsewhere
+# does not look for.
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 # Sections let the final link drop whatever the program never reaches. No threads: a page
 # without cross-origin isolation has no shared memory.
 cflags="-O2 -ffunction-sections -fdata-sections"

@@ -10,6 +10,9 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build-web
+# Emscripten's JavaScript tools need Debian's node modules (acorn), which a node from elsewhere
+# does not look for.
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 "$root/scripts/deps.sh" web
 
 prefix=$("$root/scripts/web-deps.sh" | tail -n 1)
