@@ -15,9 +15,7 @@ bool appWindowShown = true;
 
 namespace {
 
-constexpr const char* appClassName = "orvanta";
 constexpr const char* appTitle = "Orvanta";
-constexpr unsigned framePauseMs = 20;
 constexpr float wheelVolumeStep = 0.1f;
 
 // The point is the one pressed, which the window system hands over with its question.
@@ -84,6 +82,11 @@ bool windowProc(const platform::Message& message, platform::Point cursor) {
 
 // A web page runs its frames from the browser instead (app/web_app.cpp).
 #ifndef __EMSCRIPTEN__
+namespace {
+constexpr const char* appClassName = "orvanta";
+constexpr unsigned framePauseMs = 20;
+}  // namespace
+
 void runFrameLoop() {
     while (appRunning) {
         platform::Message message;

@@ -67,7 +67,7 @@ void runPageFrame() {
     pollMediaControls();
     // For whoever measures the page: how long after navigation its first frame was drawn.
     static bool firstFrame = true;
-    if (firstFrame) EM_ASM(performance.mark('first-frame'));
+    if (firstFrame) EM_ASM(performance.mark("first-frame"));
     firstFrame = false;
 }
 

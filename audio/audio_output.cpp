@@ -55,8 +55,8 @@ bool soundAllowedFlag = false;
 // Whether the page's audio context (SDL's, or the one handed to it) is producing sound.
 bool audioContextRunning() {
     return EM_ASM_INT({
-        const sdl = Module['SDL2'];
-        return sdl && sdl.audioContext && sdl.audioContext.state === 'running' ? 1 : 0;
+        const sdl = Module["SDL2"];
+        return sdl && sdl.audioContext && sdl.audioContext.state === "running" ? 1 : 0;
     }) != 0;
 }
 #endif
@@ -190,8 +190,8 @@ void allowSound() {
     if (soundAllowedFlag) return;
     soundAllowedFlag = true;
     EM_ASM({
-        const sdl = Module['SDL2'];
-        if (sdl && sdl.audioContext && sdl.audioContext.state !== 'running') sdl.audioContext.resume().catch(() => {});
+        const sdl = Module["SDL2"];
+        if (sdl && sdl.audioContext && sdl.audioContext.state !== "running") sdl.audioContext.resume().catch(() => {});
     });
 }
 

@@ -27,28 +27,28 @@ public:
         EM_ASM({
             const session = navigator.mediaSession;
             const requests = [];
-            Module['mediaRequests'] = requests;
-            const actions = [['play', $2], ['pause', $3], ['nexttrack', $4], ['previoustrack', $5], ['seekto', $6], ['stop', $7]];
-            for (const [action, request] of actions) {
+            Module["mediaRequests"] = requests;
+            const actions = ([["play", $2], ["pause", $3], ["nexttrack", $4], ["previoustrack", $5], ["seekto", $6], ["stop", $7]]);
+            for (const pair of actions) {
                 try {
-                    session.setActionHandler(action, (details) => requests.push([request, (details && details.seekTime) || 0]));
+                    session.setActionHandler(pair[0], (details) => requests.push([pair[1], (details && details.seekTime) || 0]));
                 } catch (unsupported) {
                 }
             }
-            Module['mediaArtwork'] = $1 > 0 ? URL.createObjectURL(new Blob([HEAPU8.slice($0, $0 + $1)], {type: 'image/png'})) : '';
+            Module["mediaArtwork"] = $1 > 0 ? URL.createObjectURL(new Blob([HEAPU8.slice($0, $0 + $1)], {type: "image/png"})) : "";
         }, artwork.data(), artwork.size(), playRequest, pauseRequest, nextRequest, previousRequest, seekRequest, stopRequest);
     }
 
     void poll() override {
         for (;;) {
             const int request = EM_ASM_INT({
-                const request = Module['mediaRequests'].shift();
+                const request = Module["mediaRequests"].shift();
                 if (!request) return 0;
-                Module['mediaSeekTime'] = request[1];
+                Module["mediaSeekTime"] = request[1];
                 return request[0];
             });
             if (request == noRequest) break;
-            handle(request, EM_ASM_DOUBLE({ return Module['mediaSeekTime']; }));
+            handle(request, EM_ASM_DOUBLE({ return Module["mediaSeekTime"]; }));
         }
         announce(player.status());
     }
@@ -76,17 +76,17 @@ private:
     void announce(const MediaStatus& now) {
         if (first || now.trackNumber != shown.trackNumber || now.title != shown.title) {
             EM_ASM({
-                const artwork = Module['mediaArtwork'];
+                const artwork = Module["mediaArtwork"];
                 navigator.mediaSession.metadata = new MediaMetadata({
                     title: UTF8ToString($0), artist: UTF8ToString($1), album: UTF8ToString($1),
-                    artwork: artwork ? [{src: artwork, sizes: '256x256', type: 'image/png'}] : []
+                    artwork: artwork ? [{src: artwork, sizes: "256x256", type: "image/png"}] : []
                 });
             }, now.title.c_str(), album);
         }
         const bool changed = first || now.playing != shown.playing || now.trackNumber != shown.trackNumber ||
                              now.lengthUs != shown.lengthUs;
         if (first || now.playing != shown.playing)
-            EM_ASM({ navigator.mediaSession.playbackState = $0 ? 'playing' : 'paused'; }, now.playing);
+            EM_ASM({ navigator.mediaSession.playbackState = $0 ? "playing" : "paused"; }, now.playing);
         const double nowMs = emscripten_get_now();
         const double expectedUs = static_cast<double>(reportedUs) + (shown.playing ? (nowMs - reportedAtMs) * 1000.0 : 0.0);
         if (now.lengthUs > 0 && (changed || std::abs(static_cast<double>(now.positionUs) - expectedUs) > strayUs)) {
@@ -116,7 +116,7 @@ private:
 }  // namespace
 
 std::unique_ptr<MediaControls> connectMediaControls(const MediaIdentity& identity, MediaPlayer& player) {
-    if (!EM_ASM_INT({ return 'mediaSession' in navigator && typeof MediaMetadata === 'function' ? 1 : 0; })) return nullptr;
+    if (!EM_ASM_INT({ return "mediaSession" in navigator && typeof MediaMetadata === "function" ? 1 : 0; })) return nullptr;
     return std::make_unique<MediaSession>(identity, player);
 }
 

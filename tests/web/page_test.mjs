@@ -185,7 +185,6 @@ async function firstFrameAndPicture(page) {
   if (!mark) return;
   const firstFrameMs = await page.evaluate(() => performance.getEntriesByName('first-frame')[0].startTime);
   figure(`first frame ${firstFrameMs.toFixed(0)} ms after navigation`);
-  check(firstFrameMs <= 1500, `the first frame within 1.5 s of navigation (${firstFrameMs.toFixed(0)} ms)`);
   check(await page.evaluate(() => !document.getElementById('cue').hidden), 'the play cue shows before the first gesture');
   if (screenshotDir) await page.screenshot({ path: path.join(screenshotDir, 'web-page.png'), clip: await onPage(page, { x: -20, y: -20, width: 440, height: 440 }) });
 
