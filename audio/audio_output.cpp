@@ -94,9 +94,15 @@ public:
         if (audioContextRunning()) {
             if (!started) SDL_PauseAudioDevice(device, 0);
             started = true;
+            held = false;
             pacing = false;
             return;
         }
+        // A context asked to resume takes a moment; only one that stays suspended hands over.
+        const auto now = steadyClock().now();
+        if (!held) heldSince = now;
+        held = true;
+        if (now - heldSince < std::chrono::milliseconds(500)) return;
         if (!pacing) pace.restart();
         pacing = true;
         pace.renderDue();
@@ -117,6 +123,8 @@ private:
 #ifdef __EMSCRIPTEN__
     PacedRender pace{mixer, steadyClock()};
     bool started = false;  // the device was unpaused
+    bool held = false;     // the context is not running, since heldSince
+    std::chrono::nanoseconds heldSince{};
     bool pacing = false;   // the silent clock stands in for a suspended context
 #endif
 };
