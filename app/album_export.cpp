@@ -2,8 +2,11 @@
 
 #include "app/flac_file.h"
 #include "audio/module_render.h"
-#include "gfx/byte_buffer.h"
-#include "gfx/resources.h"
+#include "core/asset_ids.h"
+#include "core/byte_buffer.h"
+#include "core/module_title.h"
+#include "core/output_format.h"
+#include "core/resources.h"
 
 #include <cerrno>
 #include <chrono>
@@ -21,10 +24,8 @@
 
 namespace {
 
-constexpr int trackCount = 8;
-constexpr unsigned firstModuleId = 102;  // track i is module 102 + i
-constexpr unsigned coverId = 140;
-constexpr int rate = 44100;              // the engine's output rate
+constexpr int trackCount = static_cast<int>(asset::tracks.size());
+constexpr int rate = output::rate;
 constexpr const char* album = "Orvanta";
 constexpr const char* artist = "The Orvanta developers";
 constexpr const char* year = "2026";
@@ -32,7 +33,7 @@ constexpr const char* year = "2026";
 struct Track {
     int number = 0;  // 1..8
     ByteBuffer module;
-    ModuleTexts texts;
+    std::string message;
     std::string title;  // the module's, or "Track N" when it has none
     std::filesystem::path target;
 };
@@ -88,7 +89,7 @@ FlacTags tagsFor(const Track& track, const FlacTags& cover) {
         {"TRACKTOTAL", std::to_string(trackCount)},
         {"DATE", year},
     };
-    if (!track.texts.message.empty()) tags.comments.emplace_back("COMMENT", track.texts.message);
+    if (!track.message.empty()) tags.comments.emplace_back("COMMENT", track.message);
     return tags;
 }
 
@@ -203,12 +204,13 @@ bool exportAlbum(const ExportRequest& request, std::ostream& messages) {
     for (int i = 0; i < trackCount; ++i) {
         Track& track = tracks[static_cast<std::size_t>(i)];
         track.number = i + 1;
-        if (!loadResource(firstModuleId + static_cast<unsigned>(i), "IT", track.module)) {
+        if (!loadResource(asset::tracks[static_cast<std::size_t>(i)], "IT", track.module)) {
             messages << "orvanta: track " << track.number << " is missing from the program\n";
             return false;
         }
-        track.texts = moduleTexts(track.module.data(), track.module.size());
-        track.title = track.texts.title.empty() ? "Track " + std::to_string(track.number) : track.texts.title;
+        track.message = moduleMessage(track.module.data(), track.module.size());
+        track.title = moduleTitle({track.module.data(), track.module.size()});
+        if (track.title.empty()) track.title = "Track " + std::to_string(track.number);
         std::string name = fileTitle(track.title);
         if (name.empty()) name = "Track " + std::to_string(track.number);
         track.target = folder / (twoDigits(track.number) + " - " + name + ".flac");
@@ -229,7 +231,7 @@ bool exportAlbum(const ExportRequest& request, std::ostream& messages) {
 
     FlacTags cover;
     ByteBuffer coverPng;
-    if (loadResource(coverId, "PNG", coverPng)) {
+    if (loadResource(asset::cover, "PNG", coverPng)) {
         pngSize(coverPng, cover.coverWidth, cover.coverHeight);
         if (cover.coverWidth != 0) cover.coverPng.assign(coverPng.data(), coverPng.data() + coverPng.size());
     }

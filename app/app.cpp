@@ -16,7 +16,6 @@ bool appWindowShown = true;
 namespace {
 
 constexpr const char* appTitle = "Orvanta";
-constexpr float wheelVolumeStep = 0.1f;
 
 // The point is the one pressed, which the window system hands over with its question.
 bool answerHitTest(platform::Point point) { return windowProc({platform::MessageKind::hitTest}, point); }
@@ -47,10 +46,7 @@ bool windowProc(const platform::Message& message, platform::Point cursor) {
         break;
     case MessageKind::size:
         appWindowShown = message.width > 0 && message.height > 0;
-        if (appScreen) {
-            appScreen->viewportWidth = message.width;
-            appScreen->viewportHeight = message.height;
-        }
+        if (appScreen) appScreen->setViewport(message.width, message.height);
         break;
     case MessageKind::hitTest:
         return appScreen && appScreen->hitTest(cursor.x, cursor.y);
@@ -69,10 +65,8 @@ bool windowProc(const platform::Message& message, platform::Point cursor) {
             pressMediaKey(message.key);
         break;
     case MessageKind::wheel:
-        if (appScreen) {
-            const float step = message.wheelDelta > 0 ? wheelVolumeStep : -wheelVolumeStep;
-            appScreen->player.setVolume(appScreen->player.volume() + step);
-        }
+        // One notch a message, whatever its size; none counts as down.
+        if (appScreen) appScreen->stepVolume(message.wheelDelta > 0 ? 1 : -1);
         break;
     case MessageKind::other:
         break;
@@ -101,8 +95,7 @@ void runFrameLoop() {
         }
         if (appScreen) {
             // Whatever size the window reported, every frame is drawn 400 × 400.
-            appScreen->viewportWidth = appClientSize;
-            appScreen->viewportHeight = appClientSize;
+            appScreen->setViewport(appClientSize, appClientSize);
             if (appWindowShown)
                 appScreen->runFrame();
             else

@@ -1,6 +1,7 @@
 #include "app/media_controls.h"
 
 #include "app/app.h"
+#include "core/output_format.h"
 #include "platform/events.h"
 #include "platform/window.h"
 #include "player/player_screen.h"
@@ -10,22 +11,6 @@
 
 namespace {
 
-// The track player's positions count bytes of 16-bit stereo at 44100 Hz; all ones is unknown.
-constexpr std::uint64_t bytesPerFrame = 4;
-constexpr std::uint64_t framesPerSecond = 44100;
-constexpr std::uint64_t unknownBytes = ~std::uint64_t{0};
-
-// Impulse Tracker header: "IMPM", then the song name in 26 bytes, NUL-padded.
-constexpr std::size_t songNameOffset = 4;
-constexpr std::size_t songNameLength = 26;
-
-std::int64_t microseconds(std::uint64_t bytes) {
-    if (bytes == unknownBytes) return 0;
-    return static_cast<std::int64_t>(bytes / bytesPerFrame * 1'000'000 / framesPerSecond);
-}
-
-bool playing(const PlayerScreen& screen) { return screen.buttons[playPauseButton].showAlternate; }
-
 const platform::MediaIdentity identity{"orvanta", "Orvanta", "orvanta"};
 
 // Destroyed in reverse order of declaration: the controls, which call the player, go before it.
@@ -34,35 +19,25 @@ std::unique_ptr<platform::MediaControls> mediaControls;
 
 }  // namespace
 
-std::string moduleTitle(const ByteBuffer& module) {
-    if (module.size() < songNameOffset + songNameLength) return {};
-    const char* bytes = reinterpret_cast<const char*>(module.data());
-    if (std::string(bytes, 4) != "IMPM") return {};
-    std::string name(bytes + songNameOffset, songNameLength);
-    name.resize(name.find('\0') == std::string::npos ? name.size() : name.find('\0'));
-    const auto first = name.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return name.substr(first, name.find_last_not_of(' ') + 1 - first);
-}
-
 platform::MediaStatus ScreenMediaPlayer::status() {
     platform::MediaStatus s;
     if (!screen) return s;
-    s.playing = playing(*screen);
-    s.trackNumber = screen->currentTrack + 1;
-    s.title = moduleTitle(screen->tracks[screen->currentTrack]);
-    s.lengthUs = microseconds(screen->player.lengthBytes());
-    s.positionUs = std::min(microseconds(screen->player.positionBytes()), s.lengthUs);
-    s.volume = screen->player.volume();
+    const TrackStatus track = screen->trackStatus();
+    s.playing = track.playing;
+    s.trackNumber = track.index + 1;
+    s.title = track.title;
+    s.lengthUs = output::microseconds(track.lengthBytes);
+    s.positionUs = std::min(output::microseconds(track.positionBytes), s.lengthUs);
+    s.volume = screen->volume();
     return s;
 }
 
 void ScreenMediaPlayer::play() {
-    if (screen && !playing(*screen)) screen->togglePause();
+    if (screen && !screen->playing()) screen->togglePause();
 }
 
 void ScreenMediaPlayer::pause() {
-    if (screen && playing(*screen)) screen->togglePause();
+    if (screen && screen->playing()) screen->togglePause();
 }
 
 void ScreenMediaPlayer::playPause() {
@@ -79,13 +54,11 @@ void ScreenMediaPlayer::previous() {
 
 // The seek bar's own seek; a paused track stays paused where it now stands.
 void ScreenMediaPlayer::seek(std::int64_t positionUs) {
-    if (!screen) return;
-    const std::int64_t lengthUs = microseconds(screen->player.lengthBytes());
-    if (lengthUs > 0) screen->player.seekToFraction(static_cast<float>(static_cast<double>(positionUs) / static_cast<double>(lengthUs)));
+    if (screen) screen->seekToTime(positionUs);
 }
 
 void ScreenMediaPlayer::setVolume(double volume) {
-    if (screen) screen->player.setVolume(static_cast<float>(volume));
+    if (screen) screen->setVolume(static_cast<float>(volume));
 }
 
 void ScreenMediaPlayer::quit() { appRunning = false; }

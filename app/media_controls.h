@@ -2,16 +2,11 @@
 // The player as the desktop's media controls drive it: each request runs the same operation of
 // appScreen that its buttons and keys run. Main thread only; all three calls are no-ops while
 // there are no media controls.
-#include "gfx/byte_buffer.h"
 #include "platform/mpris.h"
 
-#include <string>
+#include <cstdint>
 
 class PlayerScreen;
-
-// The song name an Impulse Tracker module carries in its header, without the blanks around it;
-// empty when the bytes are no such module or the name is blank.
-std::string moduleTitle(const ByteBuffer& module);
 
 // The platform's view of `screen`, which must outlive it; a null screen reports track 1,
 // paused, and ignores every request.

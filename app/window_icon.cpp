@@ -1,7 +1,8 @@
 #include "app/window_icon.h"
 
+#include "core/asset_ids.h"
+#include "core/resources.h"
 #include "gfx/png_decoder.h"
-#include "gfx/resources.h"
 #include "platform/events.h"
 
 #include <algorithm>
@@ -49,7 +50,7 @@ std::span<const std::uint8_t> iconPngImage(std::span<const std::uint8_t> ico, un
 
 void setEmbeddedWindowIcon(platform::WindowHandle window) {
     ByteBuffer ico;
-    if (!loadResource(appIconResource, "ICON", ico)) return;
+    if (!loadResource(asset::windowIcon, "ICON", ico)) return;
     const auto png = iconPngImage({ico.data(), ico.size()}, 64);
     if (png.empty()) return;
     ByteBuffer bytes;

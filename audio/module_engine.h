@@ -43,8 +43,8 @@ public:
     // Peak levels of what is being heard over the last ~20 ms: low 16 bits left, high 16 bits
     // right, each 0..32768; all ones when refused.
     virtual std::uint32_t level(MusicHandle music) = 0;
-    // Bytes of 16-bit stereo output at 44100 Hz (4 a frame): the position being heard and the
-    // whole module's length; all ones when refused.
+    // Bytes of the output format (core/output_format.h): the position being heard and the
+    // whole module's length; output::unknown when refused.
     virtual std::uint64_t positionBytes(MusicHandle music) = 0;
     virtual std::uint64_t lengthBytes(MusicHandle music) = 0;
     // Jumps to a byte position (clamped to the module), cutting the notes that were sounding.

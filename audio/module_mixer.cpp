@@ -14,7 +14,7 @@ namespace {
 constexpr std::size_t historyBlocks = 2048;
 
 struct HistoryEntry {
-    std::uint64_t block = ModuleMixer::refused;  // the output block this entry describes
+    std::uint64_t block = output::unknown;  // the output block this entry describes
     std::uint64_t firstFrame = 0;                // module frame at the voice's first frame in it
     std::uint32_t frames = 0;                    // module frames the block carried
     float peakLeft = 0.0f;
@@ -75,7 +75,7 @@ struct ModuleMixer::Voice {
     // After a load or a seek the position reads `jumpTarget` until the new frames are heard.
     bool jumpPending = true;
     std::uint64_t jumpTarget = 0;
-    std::uint64_t jumpOutputFrame = refused;
+    std::uint64_t jumpOutputFrame = output::unknown;
     std::vector<HistoryEntry> history;
 };
 
@@ -189,7 +189,7 @@ void ModuleMixer::renderVoice(Voice& v, std::size_t frames) noexcept {
     }
     const std::size_t n = std::min(frames, v.aheadCount);
     HistoryEntry& e = entryFor(v.history, outputFrame / blockFrames, v.lastOutputEnd);
-    if (n > 0 && v.jumpPending && v.jumpOutputFrame == refused) v.jumpOutputFrame = outputFrame;
+    if (n > 0 && v.jumpPending && v.jumpOutputFrame == output::unknown) v.jumpOutputFrame = outputFrame;
 
     const bool steady = v.volumeGain == v.volumeTarget && v.entryGain >= 1.0f && !v.decodeEnded;
     const float step = 1.0f / static_cast<float>(rampFrames);
@@ -482,7 +482,7 @@ void ModuleMixer::seek(MusicHandle music, std::uint64_t frames) {
     v->entryGain = 0.0f;
     v->jumpPending = true;
     v->jumpTarget = landedFrame;
-    v->jumpOutputFrame = refused;
+    v->jumpOutputFrame = output::unknown;
     wakeDecoder.notify_one();
 }
 
@@ -525,7 +525,7 @@ std::uint64_t ModuleMixer::heardFrame() const {
 
 std::uint64_t ModuleMixer::positionLocked(Voice& v, std::uint64_t heard) {
     if (v.jumpPending) {
-        if (v.jumpOutputFrame == refused || heard < v.jumpOutputFrame) return v.jumpTarget;
+        if (v.jumpOutputFrame == output::unknown || heard < v.jumpOutputFrame) return v.jumpTarget;
         v.jumpPending = false;
     }
     const std::uint64_t block = heard / blockFrames;
@@ -547,7 +547,7 @@ ChannelState ModuleMixer::state(MusicHandle music) {
 
 std::uint32_t ModuleMixer::level(MusicHandle music) {
     Voice* v = find(music);
-    if (v == nullptr) return static_cast<std::uint32_t>(refused);
+    if (v == nullptr) return static_cast<std::uint32_t>(output::unknown);
     std::lock_guard<std::mutex> guard(lock);
     const std::uint64_t heard = heardFrame();
     const std::uint64_t first = heard > levelFrames ? (heard - levelFrames) / blockFrames : 0;
@@ -564,12 +564,12 @@ std::uint32_t ModuleMixer::level(MusicHandle music) {
 
 std::uint64_t ModuleMixer::positionFrames(MusicHandle music) {
     Voice* v = find(music);
-    if (v == nullptr) return refused;
+    if (v == nullptr) return output::unknown;
     std::lock_guard<std::mutex> guard(lock);
     return positionLocked(*v, heardFrame());
 }
 
 std::uint64_t ModuleMixer::lengthFrames(MusicHandle music) {
     const Voice* v = find(music);
-    return v == nullptr ? refused : v->length;
+    return v == nullptr ? output::unknown : v->length;
 }

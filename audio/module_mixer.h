@@ -27,6 +27,7 @@
 // tops the look-aheads up itself before it mixes, and nothing waits for anything.
 #include "audio/clock.h"
 #include "audio/module_engine.h"
+#include "core/output_format.h"
 
 #include <array>
 #include <chrono>
@@ -42,7 +43,6 @@ class ModuleMixer {
 public:
     static constexpr std::size_t maxModules = 16;
     static constexpr std::size_t blockFrames = 64;
-    static constexpr std::uint64_t refused = ~std::uint64_t{0};
 #if defined(__EMSCRIPTEN__) || defined(ORVANTA_PAGE_AUDIO)
     static constexpr bool threaded = false;
 #else
@@ -89,9 +89,9 @@ public:
 
     ChannelState state(MusicHandle music);
     // Peaks of the last 20 ms heard, before the volume: left in the low 16 bits, right in the
-    // high, each 0..32768; `refused` (truncated) for an unknown handle.
+    // high, each 0..32768; output::unknown (truncated) for an unknown handle.
     std::uint32_t level(MusicHandle music);
-    // Frames at `rate()`; `refused` for an unknown handle.
+    // Frames at `rate()`; output::unknown for an unknown handle.
     std::uint64_t positionFrames(MusicHandle music);
     std::uint64_t lengthFrames(MusicHandle music);
 

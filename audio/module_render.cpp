@@ -9,17 +9,14 @@
 #include <ostream>
 #include <vector>
 
-ModuleTexts moduleTexts(const std::uint8_t* data, std::size_t size) {
-    ModuleTexts texts;
+std::string moduleMessage(const std::uint8_t* data, std::size_t size) {
     try {
         std::ostream quiet(nullptr);
         openmpt::module module(data, size, quiet);
-        texts.title = module.get_metadata("title");
-        texts.message = module.get_metadata("message");
+        return module.get_metadata("message");
     } catch (...) {
         return {};
     }
-    return texts;
 }
 
 RenderResult renderModule(const std::uint8_t* data, std::size_t size, int rate,

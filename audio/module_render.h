@@ -6,13 +6,9 @@
 #include <functional>
 #include <string>
 
-// The texts a module carries: its title and its message (lines split by '\n'); empty when the
-// module has none or the bytes are not a module.
-struct ModuleTexts {
-    std::string title;
-    std::string message;
-};
-ModuleTexts moduleTexts(const std::uint8_t* data, std::size_t size);
+// The message a module carries, lines split by '\n'; empty when it has none or the bytes are not
+// a module. Its title is core/module_title.h's.
+std::string moduleMessage(const std::uint8_t* data, std::size_t size);
 
 // Frames a render() call of the mixer gives at most. Float rounding in the mixer depends on how
 // decoding and mixing are cut into calls (by one step of the 16-bit output at most), so a render

@@ -3,6 +3,7 @@
 #include "audio/audio_output.h"
 #include "audio/module_mixer.h"
 #include "audio/sound_server.h"
+#include "core/output_format.h"
 
 #include <SDL.h>
 
@@ -11,9 +12,6 @@
 
 namespace {
 
-// Byte positions count 16-bit stereo frames at 44100 Hz, whatever rate the output runs at.
-constexpr std::uint64_t positionRate = 44100;
-constexpr std::uint64_t bytesPerFrame = 4;
 constexpr int lowestRate = 8000;
 constexpr int highestRate = 192000;
 // A lost device is retried after 1 s, then every 2 s: a sound server that comes back (restarted,
@@ -51,7 +49,7 @@ SdlModuleEngine::~SdlModuleEngine() { free(); }
 bool SdlModuleEngine::init(int frequency) {
     free();
     const bool rateOk = frequency >= lowestRate && frequency <= highestRate;
-    mixer = std::make_unique<ModuleMixer>(rateOk ? frequency : static_cast<int>(positionRate), clock);
+    mixer = std::make_unique<ModuleMixer>(rateOk ? frequency : output::rate, clock);
     if (rateOk && startAudioSubsystem()) {
         audioSubsystem = true;
         output = openDeviceOutput(*mixer);
@@ -154,33 +152,23 @@ ChannelState SdlModuleEngine::state(MusicHandle music) {
 }
 
 std::uint32_t SdlModuleEngine::level(MusicHandle music) {
-    if (!mixer) return ~std::uint32_t{0};
+    if (!mixer) return static_cast<std::uint32_t>(output::unknown);
     return mixer->level(music);
 }
 
-std::uint64_t SdlModuleEngine::bytesFromFrames(std::uint64_t frames) const {
-    if (frames == ModuleMixer::refused) return frames;
-    return frames * positionRate / static_cast<std::uint64_t>(mixer->rate()) * bytesPerFrame;
-}
-
-// Anything past the module is clamped by the mixer; the cap only keeps the product in range.
-std::uint64_t SdlModuleEngine::framesFromBytes(std::uint64_t bytes) const {
-    const std::uint64_t frames = std::min<std::uint64_t>(bytes / bytesPerFrame, std::uint64_t{1} << 40);
-    return frames * static_cast<std::uint64_t>(mixer->rate()) / positionRate;
-}
-
 std::uint64_t SdlModuleEngine::positionBytes(MusicHandle music) {
-    if (!mixer) return ModuleMixer::refused;
-    return bytesFromFrames(mixer->positionFrames(music));
+    if (!mixer) return output::unknown;
+    return output::bytesFromFrames(mixer->positionFrames(music), mixer->rate());
 }
 
 std::uint64_t SdlModuleEngine::lengthBytes(MusicHandle music) {
-    if (!mixer) return ModuleMixer::refused;
-    return bytesFromFrames(mixer->lengthFrames(music));
+    if (!mixer) return output::unknown;
+    return output::bytesFromFrames(mixer->lengthFrames(music), mixer->rate());
 }
 
 void SdlModuleEngine::setPositionBytes(MusicHandle music, std::uint64_t bytes) {
-    if (mixer) mixer->seek(music, framesFromBytes(bytes));
+    // Anything past the module is clamped by the mixer.
+    if (mixer) mixer->seek(music, output::framesFromBytes(bytes, mixer->rate()));
 }
 
 std::unique_ptr<ModuleEngine> makeDefaultModuleEngine() { return std::make_unique<SdlModuleEngine>(); }

@@ -59,8 +59,6 @@ public:
     std::uint64_t renderedFrames() const;
 
 private:
-    std::uint64_t bytesFromFrames(std::uint64_t frames) const;
-    std::uint64_t framesFromBytes(std::uint64_t bytes) const;
 
     std::unique_ptr<ModuleMixer> mixer;
     std::unique_ptr<AudioOutput> output;  // renders into `mixer`; closed before it

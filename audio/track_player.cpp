@@ -1,15 +1,11 @@
 #include "audio/track_player.h"
 
-#include "platform/message_box.h"
+#include "core/output_format.h"
 
-#include <limits>
 #include <utility>
 
 namespace {
 
-constexpr int outputFrequency = 44100;
-constexpr std::uint64_t allOnes = std::numeric_limits<std::uint64_t>::max();
-constexpr const char* failureCaption = "Player failed";
 
 // A byte target in single precision as an unsigned 64-bit position, truncated toward zero. A
 // target that is not a number or below zero is the start; one past the 64-bit range is its end,
@@ -17,7 +13,7 @@ constexpr const char* failureCaption = "Player failed";
 std::uint64_t bytePosition(float target) {
     constexpr float limit = 18446744073709551616.0f;  // 2 to the 64th, exact in single precision
     if (!(target > 0.0f)) return 0;
-    if (target >= limit) return allOnes;
+    if (target >= limit) return output::unknown;
     return static_cast<std::uint64_t>(target);
 }
 
@@ -27,7 +23,7 @@ TrackPlayer::TrackPlayer(std::unique_ptr<ModuleEngine> moduleEngine) : engine(st
 
 TrackPlayer::~TrackPlayer() { shutdown(); }
 
-bool TrackPlayer::initOutput() { return engine->init(outputFrequency); }
+bool TrackPlayer::initOutput() { return engine->init(output::rate); }
 
 // Closing the output frees the loaded module with it, so no musicFree comes first.
 void TrackPlayer::shutdown() {
@@ -37,24 +33,19 @@ void TrackPlayer::shutdown() {
     musicHandle = 0;
 }
 
-void TrackPlayer::playTrack(const ByteBuffer& buffer) {
-    if (!engine->stop()) {
-        platform::showMessageBox("Could not stop BASS", failureCaption);
-        return;
-    }
+PlayResult TrackPlayer::playTrack(const ByteBuffer& buffer) {
+    if (!engine->stop()) return PlayResult::NotStopped;
     if (musicHandle != 0) {
         engine->musicFree(musicHandle);
         musicHandle = 0;
     }
     musicHandle = engine->musicLoad(buffer.data(), buffer.size());
-    if (musicHandle == 0) {
-        platform::showMessageBox("Could not load track to BASS", failureCaption);
-        return;
-    }
+    if (musicHandle == 0) return PlayResult::NotLoaded;
     engine->start();
     // The stored volume goes on before the first sample is heard.
     engine->setVolume(musicHandle, volumeValue);
     engine->play(musicHandle);
+    return PlayResult::Playing;
 }
 
 // Anything not at or above 0 (NaN included) becomes 0, so the stored volume never leaves 0..1.
@@ -96,11 +87,11 @@ ChannelLevels TrackPlayer::levels() {
 }
 
 std::uint64_t TrackPlayer::positionBytes() {
-    return musicHandle == 0 ? allOnes : engine->positionBytes(musicHandle);
+    return musicHandle == 0 ? output::unknown : engine->positionBytes(musicHandle);
 }
 
 std::uint64_t TrackPlayer::lengthBytes() {
-    return musicHandle == 0 ? allOnes : engine->lengthBytes(musicHandle);
+    return musicHandle == 0 ? output::unknown : engine->lengthBytes(musicHandle);
 }
 
 void TrackPlayer::superviseOutput() {

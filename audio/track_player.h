@@ -3,10 +3,13 @@
 // module image that the caller keeps alive; volume, seeking, pause and resume, and the level,
 // position and length queries the screen draws from. Main thread only.
 #include "audio/module_engine.h"
-#include "gfx/byte_buffer.h"
+#include "core/byte_buffer.h"
 
 #include <cstdint>
 #include <memory>
+
+// How a playTrack call ended: playing, or which step failed (the track player shows nothing).
+enum class PlayResult { Playing, NotStopped, NotLoaded };
 
 struct ChannelLevels {
     std::uint16_t left = 0;
@@ -27,8 +30,9 @@ public:
     bool initOutput();
     void shutdown();
     // Stops the output, frees the previous module, loads `buffer` and plays it from its start at
-    // the stored volume. Reports its own failures with a message box.
-    void playTrack(const ByteBuffer& buffer);
+    // the stored volume. When the output cannot be stopped, nothing else happens; a module that
+    // does not load leaves none loaded.
+    PlayResult playTrack(const ByteBuffer& buffer);
     void setVolume(float value);
     float volume() const { return volumeValue; }
     void seekToFraction(float fraction);

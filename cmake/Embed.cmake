@@ -1,8 +1,9 @@
 # orvanta_embed_assets(<target> <list file>)
 #
 # Compiles every asset named in <list file> into <target> as the embedded resource table that
-# platform/resources.h looks things up in. A list line reads "TYPE ID PATH": TYPE a name such as
-# IT or PNG, ID a 16-bit integer, PATH relative to the list file. Blank lines and lines starting
+# platform/resources.h looks things up in. A list line reads "[NAME:] TYPE ID PATH": NAME the id's
+# constant in the product's core/asset_ids.h, TYPE a name such as IT or PNG, ID a 16-bit integer,
+# PATH relative to the list file. Blank lines and lines starting
 # with '#' are skipped. A missing file fails the build with the list's name and line.
 #
 # A Windows build makes them resources of the executable instead (tools/embed/embed_rc.cmake
@@ -13,8 +14,8 @@ function(orvanta_embed_assets target list_file)
   set(depends "${list_abs}")
   file(STRINGS "${list_abs}" lines)
   foreach(line IN LISTS lines)
-    if(line MATCHES "^[ \t]*[A-Za-z0-9_]+[ \t]+[0-9]+[ \t]+(.+)$")
-      string(STRIP "${CMAKE_MATCH_1}" path)
+    if(line MATCHES "^[ \t]*([A-Za-z_][A-Za-z0-9_]*:[ \t]+)?[A-Za-z0-9_]+[ \t]+[0-9]+[ \t]+(.+)$")
+      string(STRIP "${CMAKE_MATCH_2}" path)
       if(EXISTS "${list_dir}/${path}")
         list(APPEND depends "${list_dir}/${path}")
       endif()

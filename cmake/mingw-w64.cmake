@@ -1,13 +1,15 @@
 # Cross build for Windows with Debian's mingw-w64 compilers (the posix thread model, which
 # std::thread needs with GCC 12).
 #
-#   cmake -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DORVANTA_WINDOWS_ARCH=i686 \
+#   cmake --preset windows-x86_64     (CMakePresets.json; scripts/windows.sh sets the prefix)
+#   cmake --toolchain cmake/mingw-w64.cmake -DORVANTA_WINDOWS_ARCH=x86_64 \
 #         -DORVANTA_WINDOWS_PREFIX=<prefix of the static dependencies> ...
 #
-# ORVANTA_WINDOWS_ARCH is i686 (32-bit, the default) or x86_64. Libraries and pkg-config files
-# are looked up only in the prefix and the toolchain's own sysroot, never in the build machine's.
-if(NOT ORVANTA_WINDOWS_ARCH)
-  set(ORVANTA_WINDOWS_ARCH i686)
+# ORVANTA_WINDOWS_ARCH is i686 (32-bit) or x86_64 (64-bit), and must be named: the scripts pick
+# the default. Libraries and pkg-config files are looked up only in the prefix and the
+# toolchain's own sysroot, never in the build machine's.
+if(NOT ORVANTA_WINDOWS_ARCH MATCHES "^(i686|x86_64)$")
+  message(FATAL_ERROR "ORVANTA_WINDOWS_ARCH must be i686 or x86_64, not '${ORVANTA_WINDOWS_ARCH}'")
 endif()
 # try_compile projects re-read this file; they need the same answers.
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES ORVANTA_WINDOWS_ARCH ORVANTA_WINDOWS_PREFIX)

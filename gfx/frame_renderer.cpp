@@ -15,7 +15,7 @@ float levelAlpha(std::uint16_t level) {
 
 FrameRenderer::FrameRenderer(std::span<const unsigned> imageIds)
     : count(imageIds.size()), textures(std::make_unique<Texture[]>(imageIds.size())) {
-    for (std::size_t i = 0; i < count; ++i) loadImageTexture(imageIds[i], textures[i]);
+    for (std::size_t i = 0; i < count && complete; ++i) complete = loadImageTexture(imageIds[i], textures[i]);
 }
 
 // Transparent texels leave the blended frame as it was, so leaving them out changes no pixel. An

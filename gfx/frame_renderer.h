@@ -61,8 +61,8 @@ enum class Coverage { opaqueBounds, wholeImages };
 
 class FrameRenderer {
 public:
-    // Loads the embedded "PNG" images `imageIds` into textures, in that order; the first that is
-    // missing or broken ends the program (fatalError).
+    // Loads the embedded "PNG" images `imageIds` into textures, in that order, up to the first
+    // that is missing or broken: loaded() tells whether all of them are there.
     explicit FrameRenderer(std::span<const unsigned> imageIds);
     FrameRenderer(const FrameRenderer&) = delete;
     FrameRenderer& operator=(const FrameRenderer&) = delete;
@@ -72,6 +72,7 @@ public:
     // is cleared: the frame uses no other.
     void draw(const FrameView& frame, Coverage coverage = Coverage::opaqueBounds) const;
 
+    bool loaded() const { return complete; }
     std::size_t imageCount() const { return count; }
     const Texture& texture(std::size_t image) const { return textures[image]; }
 
@@ -80,4 +81,5 @@ private:
 
     std::size_t count = 0;
     std::unique_ptr<Texture[]> textures;
+    bool complete = true;
 };

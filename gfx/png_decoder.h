@@ -1,6 +1,6 @@
 #pragma once
 // PNG images from memory into RGBA, through libpng.
-#include "gfx/byte_buffer.h"
+#include "core/byte_buffer.h"
 
 #include <cstdint>
 

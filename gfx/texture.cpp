@@ -1,8 +1,7 @@
 #include "gfx/texture.h"
 
+#include "core/resources.h"
 #include "gfx/png_decoder.h"
-#include "gfx/resources.h"
-#include "platform/message_box.h"
 
 #include <GL/gl.h>
 
@@ -53,22 +52,18 @@ void Texture::uploadTexture(const std::uint8_t* pixels, int width, int height) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
 }
 
-void loadImageTexture(unsigned resourceId, Texture& texture) {
+bool loadImageTexture(unsigned resourceId, Texture& texture) {
     RgbaImage image;
     bool decoded = false;
     {
         ByteBuffer file;
-        if (!loadResource(resourceId, "PNG", file)) fatalError("Failed to load image");
+        if (!loadResource(resourceId, "PNG", file)) return false;
         PngMemoryReader reader;
         decoded = reader.decodePng(file, image);
     }
-    if (!decoded) fatalError("Failed to load image");
+    if (!decoded) return false;
     texture.uploadTexture(image.pixels.data(), static_cast<int>(image.width), static_cast<int>(image.height));
-}
-
-void fatalError(const char* message) {
-    platform::showMessageBox(message, "Fail occured");
-    std::exit(1);
+    return true;
 }
 
 void drawQuad(int x, int y, int w, int h) {

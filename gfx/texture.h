@@ -1,6 +1,5 @@
 #pragma once
-// OpenGL textures, the one drawing primitive, and the fatal-error exit. All on the thread whose
-// OpenGL context is current.
+// OpenGL textures and the one drawing primitive. All on the thread whose OpenGL context is current.
 #include <cstdint>
 
 // A rectangle of an image's pixels, [left, right) × [top, bottom), rows top first.
@@ -43,12 +42,9 @@ private:
     PixelBounds opaqueArea;
 };
 
-// Fills `texture` with the embedded "PNG" image `resourceId`; ends the program with
-// "Failed to load image" when it is missing or does not decode.
-void loadImageTexture(unsigned resourceId, Texture& texture);
-
-// Shows `message` with the caption "Fail occured", then ends the process with exit code 1.
-[[noreturn]] void fatalError(const char* message);
+// Fills `texture` with the embedded "PNG" image `resourceId`: false, with the texture left as it
+// was, when the image is missing or does not decode.
+[[nodiscard]] bool loadImageTexture(unsigned resourceId, Texture& texture);
 
 // An axis-aligned rectangle at (x, y), w × h window pixels, with texture coordinates that show
 // an image upright. Draws with whatever colour, texture and state are current.

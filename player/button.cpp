@@ -1,5 +1,5 @@
 #include "player/layout.h"
-#include "player/player_screen.h"
+#include "player/button.h"
 
 void Button::setup(std::size_t imageIndex, std::size_t alternate, const ButtonAction& newAction, int newX) {
     image = imageIndex;

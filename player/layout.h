@@ -1,6 +1,7 @@
 #pragma once
 // Where everything lies in the player's 400 × 400 window and which embedded image shows what:
 // the one description that pointer handling and the frame handed to the renderer both read.
+#include "core/asset_ids.h"
 #include "gfx/frame_renderer.h"
 
 #include <array>
@@ -21,10 +22,15 @@ enum ImageIndex : std::size_t {
     logoImage,
     firstTitleImage,
 };
-constexpr std::size_t titleImageCount = 8;
+constexpr std::size_t titleImageCount = asset::titles.size();
 // Embedded resource ids of the images above, index for index.
-constexpr std::array<unsigned, firstTitleImage + titleImageCount> imageIds{
-    111, 2, 129, 128, 131, 130, 132, 133, 134, 120, 121, 122, 123, 124, 125, 126, 127};
+constexpr std::array<unsigned, firstTitleImage + titleImageCount> imageIds = [] {
+    std::array<unsigned, firstTitleImage + titleImageCount> ids{
+        asset::closeButton, asset::minimiseButton, asset::playButton, asset::pauseButton, asset::previousButton,
+        asset::nextButton,  asset::leftHalf,       asset::rightHalf,  asset::logo};
+    for (std::size_t i = 0; i < titleImageCount; ++i) ids[firstTitleImage + i] = asset::titles[i];
+    return ids;
+}();
 
 // Buttons: 30 × 30 at y 10.
 constexpr int buttonY = 10;

@@ -1,56 +1,40 @@
 #pragma once
 // The player: every piece of its state in one object, driven by construction, runFrame, the
-// pointer and key operations, and teardown. Main thread only; nothing is locked.
+// operations below, and teardown. Main thread only; nothing is locked. Everything outside the
+// player enters through these operations.
 //
-// The fields are declared in the order the teardown relies on: members are destroyed in reverse,
-// so the track player is shut down before the first module buffer is freed, and every texture
-// goes while the OpenGL context is still current.
+// The members are declared in the order the teardown relies on: members are destroyed in
+// reverse, so the track player is shut down before the first module buffer is freed, and every
+// texture goes while the OpenGL context is still current.
 //
 // The screen issues no OpenGL call itself: each frame it describes what shows (frameView) and
 // hands that to its renderer, which owns the textures.
 #include "audio/track_player.h"
-#include "gfx/byte_buffer.h"
 #include "gfx/frame_renderer.h"
 #include "platform/gl_window.h"
+#include "player/playlist.h"
+#include "player/pointer_controls.h"
 
-#include <array>
-#include <cstddef>
-#include <functional>
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
-// What a click on a button does; may be empty.
-using ButtonAction = std::function<void()>;
-
-// A 30 × 30 image control with a normal and an alternate image (indices of the renderer's
-// images, layout::ImageIndex).
-struct Button {
-    // Not hovered, no alternate, no action.
-    Button() = default;
-    // Shows `imageImage` (and `alternate` when showAlternate is set), stores a copy of `action`,
-    // and places the button at (x, 10), 30 × 30.
-    void setup(std::size_t imageIndex, std::size_t alternate, const ButtonAction& newAction, int newX);
-
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-    std::size_t image = 0;
-    std::size_t alternateImage = 0;
-    // The pointer was strictly inside at the last hit test.
-    bool hovered = false;
-    // Show alternateImage instead of image; on the play/pause button, "playing".
-    bool showAlternate = false;
-    ButtonAction action;
+// The current track as the desktop's media controls show it. Length and position are bytes of
+// the output format, output::unknown when not known.
+// The size of the drawable the frames are drawn into, in pixels.
+struct Viewport {
+    int width = 400;
+    int height = 400;
 };
 
-// Indices of `PlayerScreen::buttons`.
-enum ButtonIndex { closeButton = 0, minimizeButton = 1, playPauseButton = 2, previousButton = 3, nextButton = 4 };
-
-constexpr int trackCount = 8;
-
-// Brings a stepped track index back into the playlist: below 0 becomes 7, above 7 becomes 0.
-int wrapTrackIndex(int index);
+struct TrackStatus {
+    int index = 0;
+    std::string title;
+    bool playing = false;
+    std::uint64_t lengthBytes = 0;
+    std::uint64_t positionBytes = 0;
+};
 
 class PlayerScreen {
 public:
@@ -68,35 +52,58 @@ public:
     void runFrame();
     // A frame while the window shows nothing: all of runFrame but the drawing and the swap.
     void runUnseenFrame();
+    // The size of the drawable the next frames are drawn into.
+    void setViewport(int width, int height);
 
-    // Playlist.
+    // Playlist. The index is made current before the start is tried, and the playing
+    // indicator is set after it, whether or not the track could be started; an index outside the
+    // playlist is ignored. Stepping wraps around.
     void selectTrack(int index);
     void nextTrack();
     void previousTrack();
+    // A paused module is not stopped, so a paused track halts the playlist with it.
     void advanceIfStopped();
 
     // Pointer controls, in window pixels.
     bool hitTest(int px, int py);
     void handleClick(int px, int py);
     void releasePointer();
+
+    // Playback. togglePause flips the play/pause button and resumes or pauses to match it.
     void togglePause();
+    bool playing() const { return controls.showsPlaying(); }
+    float volume() const { return player.volume(); }
+    // Clamped to 0..1; anything not a number is 0.
+    void setVolume(float value);
+    // One notch is a tenth, up for a positive count.
+    void stepVolume(int notches);
+    // Jumps to that time of the track, as the seek bar does at the same fraction of the length;
+    // a paused track stays paused. Nothing happens while the length is not known.
+    void seekToTime(std::int64_t positionUs);
+    // Asks the track player for the length, then the position.
+    TrackStatus trackStatus();
+    int currentTrack() const { return playlist.current(); }
 
     // Drawing. frameView asks the track player for the levels (one query a channel), then the
     // length and the position; renderFrame draws that and swaps once.
     FrameView frameView();
     void renderFrame();
 
-    GlWindow* glWindow;
-    int viewportWidth = 400;
-    int viewportHeight = 400;
-    std::array<Button, 5> buttons;
-    std::optional<FrameRenderer> renderer;  // empty without a window
-    std::array<ByteBuffer, trackCount> tracks;
-    int currentTrack = 0;
-    bool volumeDragging = false;
-    TrackPlayer player;
+    // Read-only views of the parts, for tests that look inside.
+    const PointerControls& pointerControls() const { return controls; }
+    const Playlist& tracks() const { return playlist; }
+    const FrameRenderer* frameRenderer() const { return renderer ? &*renderer : nullptr; }
+    const GlWindow* window() const { return glWindow; }
+    Viewport viewport() const { return viewportSize; }
 
 private:
     void construct();
-    void setPlayingIndicator() { buttons[playPauseButton].showAlternate = true; }
+    void play(int index);
+
+    GlWindow* glWindow;
+    Viewport viewportSize;
+    PointerControls controls;
+    std::optional<FrameRenderer> renderer;  // empty without a window
+    Playlist playlist;
+    TrackPlayer player;
 };

@@ -1,4 +1,7 @@
-#include "player/player_screen.h"
+#include "player/playlist.h"
+
+#include "core/module_title.h"
+#include "core/resources.h"
 
 int wrapTrackIndex(int index) {
     if (index < 0) return trackCount - 1;
@@ -6,20 +9,16 @@ int wrapTrackIndex(int index) {
     return index;
 }
 
-// The index is made current before the start is tried, and the playing indicator is set after
-// it, whether or not the track could be started. An index outside the playlist is ignored.
-void PlayerScreen::selectTrack(int index) {
-    if (index < 0 || index >= trackCount) return;
-    currentTrack = index;
-    player.playTrack(tracks[index]);
-    setPlayingIndicator();
+bool Playlist::load() {
+    for (std::size_t i = 0; i < tracks.size(); ++i)
+        if (!loadResource(asset::tracks[i], "IT", tracks[i])) return false;
+    return true;
 }
 
-void PlayerScreen::nextTrack() { selectTrack(wrapTrackIndex(currentTrack + 1)); }
-
-void PlayerScreen::previousTrack() { selectTrack(wrapTrackIndex(currentTrack - 1)); }
-
-// A paused module is not stopped, so a paused track halts the playlist with it.
-void PlayerScreen::advanceIfStopped() {
-    if (player.isStopped()) nextTrack();
+bool Playlist::select(int index) {
+    if (index < 0 || index >= trackCount) return false;
+    currentIndex = index;
+    return true;
 }
+
+std::string Playlist::currentTitle() const { return moduleTitle({currentModule().data(), currentModule().size()}); }

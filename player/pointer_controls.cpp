@@ -1,5 +1,6 @@
+#include "player/pointer_controls.h"
+
 #include "player/layout.h"
-#include "player/player_screen.h"
 
 namespace {
 
@@ -10,45 +11,40 @@ bool strictlyInside(const Button& b, int px, int py) {
 
 }  // namespace
 
-bool PlayerScreen::hitTest(int px, int py) {
+void PointerControls::setButton(ButtonIndex index, std::size_t image, std::size_t alternate, const ButtonAction& action,
+                                int x) {
+    buttonList[index].setup(image, alternate, action, x);
+}
+
+void PointerControls::setSliders(const SliderAction& volume, const SliderAction& seek) {
+    volumeAction = volume;
+    seekAction = seek;
+}
+
+bool PointerControls::hitTest(int px, int py) {
     bool any = false;
-    for (Button& b : buttons) {
+    for (Button& b : buttonList) {
         b.hovered = strictlyInside(b, px, py);
         if (b.hovered) any = true;
     }
     if (layout::inZone(layout::volume, px, py)) any = true;
     if (layout::inZone(layout::seek, px, py)) any = true;
-    // While dragging only x counts, wherever the pointer is; setVolume clamps to 0..1.
-    if (volumeDragging) player.setVolume(layout::fractionAlong(layout::volume, px));
+    // While dragging only x counts, wherever the pointer is; the volume clamps itself to 0..1.
+    if (volumeHeld && volumeAction) volumeAction(layout::fractionAlong(layout::volume, px));
     return any;
 }
 
-void PlayerScreen::handleClick(int px, int py) {
+void PointerControls::press(int px, int py) {
     hitTest(px, py);
-    for (Button& b : buttons) {
+    for (Button& b : buttonList) {
         if (b.hovered && b.action) {
             b.hovered = false;
             b.action();
         }
     }
     if (layout::inZone(layout::volume, px, py)) {
-        player.setVolume(layout::fractionAlong(layout::volume, px));
-        volumeDragging = true;
+        if (volumeAction) volumeAction(layout::fractionAlong(layout::volume, px));
+        volumeHeld = true;
     }
-    if (layout::inZone(layout::seek, px, py)) {
-        player.seekToFraction(layout::fractionAlong(layout::seek, px));
-        player.resume();
-        setPlayingIndicator();
-    }
-}
-
-void PlayerScreen::releasePointer() { volumeDragging = false; }
-
-void PlayerScreen::togglePause() {
-    Button& playPause = buttons[playPauseButton];
-    playPause.showAlternate = !playPause.showAlternate;
-    if (playPause.showAlternate)
-        player.resume();
-    else
-        player.pause();
+    if (layout::inZone(layout::seek, px, py) && seekAction) seekAction(layout::fractionAlong(layout::seek, px));
 }

@@ -1,15 +1,24 @@
 #!/usr/bin/env bash
-# Installs what is missing (the test, fuzzing and generator packages too), builds with the tests
-# and the asset generators, and runs the whole test suite headless: unit tests on SDL's offscreen
-# video and disk/dummy audio drivers, end-to-end tests on their own Xvfb with a window manager.
-# Every extra stage of scripts/ci.d (sanitizer builds, the fuzzer) runs, whatever the others did;
-# the main ctest run comes last with its summary, and the script then fails if a stage or ctest
-# failed, naming the stages.
+# Installs what is missing (the test, fuzzing, generator, package and Windows packages too),
+# builds the "tests" tree (build-tests/: the tests, benchmarks and asset generators) and runs the
+# whole test suite headless: unit tests on SDL's offscreen video and disk/dummy audio drivers,
+# end-to-end tests on their own Xvfb with a window manager. Every extra stage of scripts/ci.d
+# (sanitizer builds, the fuzzer, the package, Windows) runs, whatever the others did; the main
+# ctest run comes last with its summary, and the script then fails if a stage or ctest failed,
+# naming the stages.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+source "$(dirname "$0")/common.sh"
 cd "$root"
-"$root/scripts/deps.sh" build test generators windows web
-"$root/scripts/build.sh" -DORVANTA_TESTS=ON -DORVANTA_BENCH=ON -DORVANTA_TOOLS=ON
+"$root/scripts/deps.sh" build test generators package windows web
+buildPreset tests
+
+# A stage's number says when it runs; two stages with one number would run in an order nobody
+# chose.
+clashes=$(cd "$root/scripts/ci.d" && ls -- *.sh | sed -n 's/^\([0-9]*\)-.*/\1/p' | sort | uniq -d)
+if [[ -n $clashes ]]; then
+  echo "test: scripts/ci.d has more than one stage numbered $(echo $clashes)" >&2
+  exit 1
+fi
 
 failed=()
 for stage in "$root"/scripts/ci.d/*.sh; do
@@ -21,7 +30,7 @@ done
 
 echo "== ctest"
 status=0
-ctest --test-dir build --output-on-failure --parallel "$(nproc)" --timeout 600 || status=$?
+ctest --preset tests --parallel "$jobs" || status=$?
 if [[ ${#failed[@]} -gt 0 ]]; then
   echo "test: failed stages: ${failed[*]}" >&2
   exit 1

@@ -1,7 +1,9 @@
-#include "gfx/resources.h"
+#include "core/module_title.h"
+#include "core/resources.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -90,6 +92,31 @@ TEST(LoadResource, ReplacesALargerEarlierResource) {
     ASSERT_TRUE(loadResource(102, "IT", b));
     EXPECT_EQ(bufferBytes(b), fileBytes("module-a.bin"));
     EXPECT_EQ(std::memcmp(b.data(), "IMPM", 4), 0);
+}
+
+TEST(ModuleTitle, IsTheHeadersSongNameWithoutPadding) {
+    auto module = [](const char* bytes, std::size_t size) {
+        ByteBuffer b;
+        b.resize(size);
+        std::memcpy(b.data(), bytes, std::min(size, std::strlen(bytes) + 1));
+        return b;
+    };
+    // A name of all 26 bytes has no NUL after it.
+    const std::string full = "IMPMExactly twenty-six lettersXYZ";
+    const struct {
+        ByteBuffer module;
+        const char* title;
+    } cases[] = {
+        {module("IMPMFirst Light", 64), "First Light"},
+        {module("IMPMPadded   ", 64), "Padded"},
+        {module(full.c_str(), 64), "Exactly twenty-six letters"},
+        {module("IMPM  Centred  ", 64), "Centred"},
+        {module("IMPM", 64), ""},
+        {module("MPMIFirst Light", 64), ""},
+        {module("IMPMShort", 29), ""},
+        {ByteBuffer(), ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(moduleTitle({c.module.data(), c.module.size()}), c.title) << c.title;
 }
 
 }  // namespace

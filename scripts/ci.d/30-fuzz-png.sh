@@ -1,18 +1,13 @@
 #!/usr/bin/env bash
 # Fuzzes the PNG decoder for a bounded time (ORVANTA_FUZZ_SECONDS, 60 by default) in its own
-# clang build with ASan + UBSan. Seeds: generated PNGs of every layout, the test fixtures and
-# the program's own images. A crash, a sanitizer report or an input that runs longer than 10 s
-# fails the stage; the input is kept in build-fuzz/png-crashes/.
+# clang build with ASan + UBSan (the "fuzz" tree, build-fuzz/). Seeds: generated PNGs of every
+# layout, the test fixtures and the program's own images. A crash, a sanitizer report or an
+# input that runs longer than 10 s fails the stage; the input is kept in build-fuzz/png-crashes/.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/../.." && pwd)
-build="$root/build-fuzz"
+source "$(dirname "$0")/../common.sh"
 seconds=${ORVANTA_FUZZ_SECONDS:-60}
-
-if [[ ! -f "$build/build.ninja" ]]; then
-  CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DORVANTA_SANITIZE=address -DORVANTA_FUZZ=ON -DORVANTA_TESTS=ON -DORVANTA_BENCH=OFF >/dev/null
-fi
-cmake --build "$build" --parallel "$(nproc)" --target png_decoder_fuzzer make_png_fixtures
+buildPreset fuzz
+build=$tree
 
 seeds="$build/png-seeds"
 corpus="$build/png-corpus"

@@ -4,7 +4,7 @@
 # with what the native build makes from the same art and music. The screenshots go to
 # build-web/screenshots. A machine where the browser cannot start fails here with the reason.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/../.." && pwd)
+source "$(dirname "$0")/../common.sh"
 fail() { echo "web: $*" >&2; exit 1; }
 
 "$root/scripts/web.sh"
@@ -17,11 +17,11 @@ done
 (( packed <= 2500 * 1000 )) || fail "the page transfers $packed bytes with gzip, above 2.5 MB"
 
 # The native references: the first frame (on Mesa through SDL's offscreen driver) and track 1.
-cmake --build "$root/build" --parallel 2 --target web_reference_frame web_reference_sound
+buildPreset tests web_reference_frame web_reference_sound
 reference=$build/reference
 mkdir -p "$reference" "$build/screenshots"
-SDL_VIDEODRIVER=offscreen "$root/build/tests/web/web_reference_frame" "$reference/frame.rgba"
-"$root/build/tests/web/web_reference_sound" "$reference/track1.s16"
+SDL_VIDEODRIVER=offscreen "$tree/tests/web/web_reference_frame" "$reference/frame.rgba"
+"$tree/tests/web/web_reference_sound" "$reference/track1.s16"
 
 (cd "$root/tests/web" && npm ci --no-audit --no-fund --ignore-scripts --loglevel=error) ||
   fail "npm could not install the test's packages (tests/web/package-lock.json)"

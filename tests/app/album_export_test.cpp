@@ -4,8 +4,8 @@
 #include "app/album_export.h"
 #include "audio/module_mixer.h"
 #include "audio/module_render.h"
-#include "gfx/byte_buffer.h"
-#include "gfx/resources.h"
+#include "core/byte_buffer.h"
+#include "core/resources.h"
 
 #include <FLAC/metadata.h>
 #include <FLAC/stream_decoder.h>

@@ -5,7 +5,7 @@
 #include "desktop/music_reference.h"
 #include "desktop/session_bus.h"
 
-#include "gfx/resources.h"
+#include "core/resources.h"
 
 #include <gtest/gtest.h>
 

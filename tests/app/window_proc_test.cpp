@@ -9,7 +9,6 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -46,9 +45,9 @@ protected:
 
 TEST_F(WindowProc, DigitKeysOneToEightSelectTracksAndNothingElseDoes) {
     for (int key = '1'; key <= '8'; ++key) {
-        screen->currentTrack = key == '1' ? 7 : 0;
+        screen->selectTrack(key == '1' ? 7 : 0);
         windowProc(keyMessage(key), {});
-        EXPECT_EQ(screen->currentTrack, key - '1') << "key " << static_cast<char>(key);
+        EXPECT_EQ(screen->currentTrack(), key - '1') << "key " << static_cast<char>(key);
     }
     // A held key repeats: every repeat starts the track again.
     const auto loadsBefore = engine.loadedFrom.size();
@@ -56,10 +55,10 @@ TEST_F(WindowProc, DigitKeysOneToEightSelectTracksAndNothingElseDoes) {
     windowProc(keyMessage('4'), {});
     EXPECT_EQ(engine.loadedFrom.size(), loadsBefore + 2);
 
-    screen->currentTrack = 5;
+    screen->selectTrack(5);
     const auto loads = engine.loadedFrom.size();
     for (int key : {int{'0'}, int{'9'}, platform::keyOther}) windowProc(keyMessage(key), {});
-    EXPECT_EQ(screen->currentTrack, 5);
+    EXPECT_EQ(screen->currentTrack(), 5);
     EXPECT_EQ(engine.loadedFrom.size(), loads);
     EXPECT_TRUE(appRunning);
 }
@@ -85,9 +84,9 @@ TEST_F(WindowProc, WheelStepsTheVolumeByATenthWithinItsBounds) {
         {0.05f, -1, 0.0f},
     };
     for (const auto& c : cases) {
-        screen->player.setVolume(c.from);
+        screen->setVolume(c.from);
         windowProc(wheelMessage(c.delta), {});
-        EXPECT_FLOAT_EQ(screen->player.volume(), c.to) << "from " << c.from << " delta " << c.delta;
+        EXPECT_FLOAT_EQ(screen->volume(), c.to) << "from " << c.from << " delta " << c.delta;
     }
 }
 
@@ -104,9 +103,9 @@ TEST_F(WindowProc, HitTestAnswersControlOrCaptionAndMarksHover) {
         EXPECT_EQ(windowProc(kindMessage(MessageKind::hitTest), {c.x, c.y}), c.control) << c.x << ", " << c.y;
 
     windowProc(kindMessage(MessageKind::hitTest), {105, 25});
-    EXPECT_TRUE(screen->buttons[nextButton].hovered);
+    EXPECT_TRUE(screen->pointerControls().buttons()[nextButton].hovered);
     windowProc(kindMessage(MessageKind::hitTest), {200, 250});
-    EXPECT_FALSE(screen->buttons[nextButton].hovered);
+    EXPECT_FALSE(screen->pointerControls().buttons()[nextButton].hovered);
 
     appScreen = nullptr;
     EXPECT_FALSE(windowProc(kindMessage(MessageKind::hitTest), {105, 25})) << "no screen: everything is caption";
@@ -114,18 +113,18 @@ TEST_F(WindowProc, HitTestAnswersControlOrCaptionAndMarksHover) {
 
 TEST_F(WindowProc, PressActsAtTheCursorAndReleaseEndsTheVolumeDrag) {
     windowProc(kindMessage(MessageKind::buttonDown), {105, 25});
-    EXPECT_EQ(screen->currentTrack, 1);
+    EXPECT_EQ(screen->currentTrack(), 1);
 
     windowProc(kindMessage(MessageKind::buttonDown), {180, 25});
-    EXPECT_TRUE(screen->volumeDragging);
-    EXPECT_FLOAT_EQ(screen->player.volume(), 20 / 80.0f);
+    EXPECT_TRUE(screen->pointerControls().volumeDragging());
+    EXPECT_FLOAT_EQ(screen->volume(), 20 / 80.0f);
     // While dragging, pointer motion anywhere sets the volume from x alone.
     windowProc(kindMessage(MessageKind::hitTest), {220, 300});
-    EXPECT_FLOAT_EQ(screen->player.volume(), 60 / 80.0f);
+    EXPECT_FLOAT_EQ(screen->volume(), 60 / 80.0f);
     windowProc(kindMessage(MessageKind::buttonUp), {220, 300});
-    EXPECT_FALSE(screen->volumeDragging);
+    EXPECT_FALSE(screen->pointerControls().volumeDragging());
     windowProc(kindMessage(MessageKind::hitTest), {170, 25});
-    EXPECT_FLOAT_EQ(screen->player.volume(), 60 / 80.0f);
+    EXPECT_FLOAT_EQ(screen->volume(), 60 / 80.0f);
 }
 
 // Leaves the SDL queue empty, so that the loop sees only what a test puts there.
@@ -172,8 +171,8 @@ TEST_F(WindowProc, AStopHandledInAPassEndsTheLoopBeforeAnotherFrame) {
 
 TEST_F(WindowProc, FramesRunWhileTheQueueIsEmptyAlwaysAt400) {
     windowProc({MessageKind::size, 300, 200, platform::keyOther, 0}, {});
-    EXPECT_EQ(screen->viewportWidth, 300);
-    EXPECT_EQ(screen->viewportHeight, 200);
+    EXPECT_EQ(screen->viewport().width, 300);
+    EXPECT_EQ(screen->viewport().height, 200);
 
     drainQueue();
     int framesLeft = 3;
@@ -188,8 +187,8 @@ TEST_F(WindowProc, FramesRunWhileTheQueueIsEmptyAlwaysAt400) {
     EXPECT_EQ(engine.supervisions - supervisions, 3) << "the output is looked after once a frame";
     // A 20 ms pause follows each frame: two of them lie between the first frame and the quit.
     EXPECT_GE(elapsed, 40u);
-    EXPECT_EQ(screen->viewportWidth, 400);
-    EXPECT_EQ(screen->viewportHeight, 400);
+    EXPECT_EQ(screen->viewport().width, 400);
+    EXPECT_EQ(screen->viewport().height, 400);
 }
 
 // Minimised, the window reports 0 × 0: frames go on (the output is looked after, a finished
@@ -199,7 +198,7 @@ TEST_F(WindowProc, AMinimisedWindowIsNotDrawnButThePlaylistGoesOn) {
     EXPECT_FALSE(appWindowShown);
     drainQueue();
     engine.stateResult = ChannelState::Stopped;
-    const int track = screen->currentTrack;
+    const int track = screen->currentTrack();
     const auto swaps = platform::swapCount();
     const auto supervisions = engine.supervisions;
     engine.onSupervise = [&] {
@@ -218,7 +217,7 @@ TEST_F(WindowProc, AMinimisedWindowIsNotDrawnButThePlaylistGoesOn) {
     runFrameLoop();
     engine.onSupervise = nullptr;
     EXPECT_EQ(engine.supervisions - supervisions, 5);
-    EXPECT_EQ(screen->currentTrack, (track + 5) % trackCount) << "every frame steps past the finished track";
+    EXPECT_EQ(screen->currentTrack(), (track + 5) % trackCount) << "every frame steps past the finished track";
     EXPECT_EQ(platform::swapCount() - swaps, 2u) << "only the two frames after the restore are drawn";
     EXPECT_TRUE(appWindowShown);
 }
@@ -226,21 +225,21 @@ TEST_F(WindowProc, AMinimisedWindowIsNotDrawnButThePlaylistGoesOn) {
 TEST_F(WindowProc, MessagesWithoutAScreenTouchNothing) {
     appScreen = nullptr;
     const auto calls = engine.calls.size();
-    const int track = screen->currentTrack;
-    const float volume = screen->player.volume();
+    const int track = screen->currentTrack();
+    const float volume = screen->volume();
     for (const Message& m : {kindMessage(MessageKind::buttonDown), kindMessage(MessageKind::buttonUp), keyMessage('5'),
                              keyMessage(platform::keySpace), keyMessage(platform::keyMediaNext),
                              keyMessage(platform::keyMediaStop), wheelMessage(1), Message{MessageKind::size, 10, 10, 0, 0}})
         windowProc(m, {105, 25});
     EXPECT_EQ(engine.calls.size(), calls);
-    EXPECT_EQ(screen->currentTrack, track);
-    EXPECT_EQ(screen->player.volume(), volume);
-    EXPECT_EQ(screen->viewportWidth, 400);
+    EXPECT_EQ(screen->currentTrack(), track);
+    EXPECT_EQ(screen->volume(), volume);
+    EXPECT_EQ(screen->viewport().width, 400);
     EXPECT_TRUE(appRunning);
 }
 
 TEST_F(WindowProc, SpaceAndMediaKeysActLikeTheButtons) {
-    const bool& playing = screen->buttons[playPauseButton].showAlternate;
+    const bool& playing = screen->pointerControls().buttons()[playPauseButton].showAlternate;
     const struct {
         int key;
         int track;
@@ -255,7 +254,7 @@ TEST_F(WindowProc, SpaceAndMediaKeysActLikeTheButtons) {
     };
     for (const auto& step : steps) {
         windowProc(keyMessage(step.key), {});
-        EXPECT_EQ(screen->currentTrack, step.track) << "key " << step.key;
+        EXPECT_EQ(screen->currentTrack(), step.track) << "key " << step.key;
         EXPECT_EQ(playing, step.playing) << "key " << step.key;
         EXPECT_EQ(engine.calls.back(), step.lastCall) << "key " << step.key;
     }
@@ -290,7 +289,7 @@ TEST_F(WindowProc, TheBusSeesTheScreensStateAndDrivesItsOperations) {
     bus.play();
     EXPECT_TRUE(bus.status().playing);
     bus.setVolume(1.7);
-    EXPECT_FLOAT_EQ(screen->player.volume(), 1.0f) << "clamped like the slider";
+    EXPECT_FLOAT_EQ(screen->volume(), 1.0f) << "clamped like the slider";
     bus.previous();
     EXPECT_EQ(bus.status().trackNumber, 1);
     bus.quit();
@@ -305,31 +304,6 @@ TEST_F(WindowProc, TheBusSeesTheScreensStateAndDrivesItsOperations) {
     none.next();
     none.seek(1);
     EXPECT_FALSE(none.status().playing);
-}
-
-TEST(ModuleTitle, IsTheHeadersSongNameWithoutPadding) {
-    auto module = [](const char* bytes, std::size_t size) {
-        ByteBuffer b;
-        b.resize(size);
-        std::memcpy(b.data(), bytes, std::min(size, std::strlen(bytes) + 1));
-        return b;
-    };
-    // A name of all 26 bytes has no NUL after it.
-    const std::string full = "IMPMExactly twenty-six lettersXYZ";
-    const struct {
-        ByteBuffer module;
-        const char* title;
-    } cases[] = {
-        {module("IMPMFirst Light", 64), "First Light"},
-        {module("IMPMPadded   ", 64), "Padded"},
-        {module(full.c_str(), 64), "Exactly twenty-six letters"},
-        {module("IMPM  Centred  ", 64), "Centred"},
-        {module("IMPM", 64), ""},
-        {module("MPMIFirst Light", 64), ""},
-        {module("IMPMShort", 29), ""},
-        {ByteBuffer(), ""},
-    };
-    for (const auto& c : cases) EXPECT_EQ(moduleTitle(c.module), c.title) << c.title;
 }
 
 }  // namespace

@@ -1,16 +1,15 @@
 // The Windows executable under Wine on a private X display with a window manager: it starts,
 // shows its window with the background, the picture and the first title, plays the first track,
 // takes the digit keys and ends on Escape with exit code 0; without an audio device it says so
-// once and goes on. Not a ctest test: scripts/ci.d/40-windows.sh builds the executable, prepares
+// once and goes on. Not a ctest test: scripts/ci.d/50-windows.sh builds the executable, prepares
 // a Wine prefix and runs this with ORVANTA_WINDOWS_EXE naming the executable, WINEPREFIX set and
 // ORVANTA_WINE naming the Wine loader (`wine` when unset).
 #include "desktop/app_run.h"
 #include "desktop/music_reference.h"
 
-#include "gfx/resources.h"
-
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -29,12 +28,6 @@ constexpr long rate = 44100;
 // Wine starts its own services on a program's first run in a prefix; a loaded machine is slow.
 constexpr auto windowLimit = 120s;
 constexpr std::array<int, 3> background{8, 12, 30};
-
-std::vector<float> trackReference(int track, double seconds) {
-    ByteBuffer module;
-    if (!loadResource(102 + static_cast<unsigned>(track), "IT", module)) return {};
-    return renderModule(module.data(), module.size(), 0.0, seconds);
-}
 
 int colourDistance(std::array<int, 3> a, std::array<int, 3> b) {
     return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
@@ -153,7 +146,7 @@ TEST_F(OrvantaUnderWine, ShowsItsPicturePlaysTakesKeysAndEndsOnEscape) {
 
     // The first track from its start, within two seconds of the output opening.
     waitForAudio(4 * rate);
-    const Alignment start = alignReference(monoOf(run->capture()), trackReference(0, 6.0), 0, 2 * rate);
+    const Alignment start = alignReference(monoOf(run->capture()), trackReference(0, 0.0, 6.0), 0, 2 * rate);
     EXPECT_GT(start.correlation, 0.9) << "the first track is not heard";
 
     // Cost while playing: the Windows process itself, over ten seconds.
@@ -175,7 +168,7 @@ TEST_F(OrvantaUnderWine, ShowsItsPicturePlaysTakesKeysAndEndsOnEscape) {
     ASSERT_TRUE(run->key("3"));
     EXPECT_EQ(waitForTitle([](int t) { return t == 2; }), 2) << "key 3 did not change the title";
     waitForAudio(pressed + 4 * rate);
-    const Alignment third = alignReference(monoOf(run->capture()), trackReference(2, 4.0), static_cast<long>(pressed),
+    const Alignment third = alignReference(monoOf(run->capture()), trackReference(2, 0.0, 4.0), static_cast<long>(pressed),
                                            static_cast<long>(pressed) + 3 * rate / 2);
     EXPECT_GT(third.correlation, 0.9) << "the third track is not heard after key 3";
 

@@ -33,7 +33,7 @@ protected:
 TEST_F(TrackPlayerTest, PlayTrackStartsTheModuleAtTheStoredVolume) {
     ASSERT_TRUE(player->initOutput());
     player->setVolume(0.8f);
-    player->playTrack(module);
+    EXPECT_EQ(player->playTrack(module), PlayResult::Playing);
     EXPECT_EQ(engine.calls, (Calls{"init 44100", "stop", "load 40", "start", "volume 1 0.8", "play 1"}));
     EXPECT_EQ(engine.loadedFrom, (std::vector<const std::uint8_t*>{module.data()}));
     EXPECT_TRUE(log.messages().empty());
@@ -47,13 +47,14 @@ TEST_F(TrackPlayerTest, PlayTrackFreesThePreviousModuleBeforeLoading) {
     EXPECT_EQ(engine.loaded, (std::vector<MusicHandle>{2}));
 }
 
+// Failures are the caller's to show: the track player reports them and shows nothing.
 TEST_F(TrackPlayerTest, FailedStopReportsAndChangesNothing) {
     player->playTrack(module);
     forgetCalls();
     engine.stopResult = false;
-    player->playTrack(module);
+    EXPECT_EQ(player->playTrack(module), PlayResult::NotStopped);
     EXPECT_EQ(engine.calls, (Calls{"stop"}));
-    EXPECT_EQ(log.messages(), (std::vector<ShownMessage>{{"Could not stop BASS", "Player failed"}}));
+    EXPECT_TRUE(log.messages().empty());
     EXPECT_EQ(engine.loaded, (std::vector<MusicHandle>{1}));
     EXPECT_FALSE(player->isStopped());
 }
@@ -63,9 +64,9 @@ TEST_F(TrackPlayerTest, FailedLoadLeavesNoModule) {
     player->playTrack(module);
     forgetCalls();
     engine.loadFails = true;
-    player->playTrack(module);
+    EXPECT_EQ(player->playTrack(module), PlayResult::NotLoaded);
     EXPECT_EQ(engine.calls, (Calls{"stop", "free-music 1", "load 40"}));
-    EXPECT_EQ(log.messages(), (std::vector<ShownMessage>{{"Could not load track to BASS", "Player failed"}}));
+    EXPECT_TRUE(log.messages().empty());
     EXPECT_TRUE(player->isStopped());
     const ChannelLevels levels = player->levels();
     EXPECT_EQ(levels.left, 0);

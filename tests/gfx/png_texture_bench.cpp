@@ -64,7 +64,9 @@ BENCHMARK(uploadPicture)->Unit(benchmark::kMicrosecond);
 
 // Embedded resource 132 of tests/gfx/fixtures/textures.list: copy, decode, upload.
 void loadPictureTexture(benchmark::State& state) {
-    withGl(state, [](Texture& texture) { loadImageTexture(132, texture); });
+    withGl(state, [&](Texture& texture) {
+        if (!loadImageTexture(132, texture)) state.SkipWithError("image 132 is not embedded");
+    });
 }
 BENCHMARK(loadPictureTexture)->Unit(benchmark::kMicrosecond);
 

@@ -1,5 +1,5 @@
 #include "gfx/texture.h"
-#include "platform/message_box.h"
+#include "support/message_log.h"
 #include "png_writer.h"
 #include "support/gl_test_context.h"
 
@@ -71,7 +71,7 @@ TEST_F(TextureTest, LoadedTextureHoldsTheImageTopRowFirst) {
         Texture texture;
         ASSERT_NE(texture.name(), 0u);
         glBindTexture(GL_TEXTURE_2D, 0);
-        loadImageTexture(f.id, texture);
+        ASSERT_TRUE(loadImageTexture(f.id, texture));
 
         GLint bound = 0;
         glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
@@ -98,7 +98,7 @@ TEST_F(TextureTest, TextureNamesAreDistinctAndReleased) {
         Texture b;
         first = a.name();
         EXPECT_NE(a.name(), b.name());
-        loadImageTexture(button.id, a);
+        ASSERT_TRUE(loadImageTexture(button.id, a));
         EXPECT_TRUE(glIsTexture(a.name()));
     }
     EXPECT_FALSE(glIsTexture(first));
@@ -114,7 +114,7 @@ TEST_F(TextureTest, TexturedQuadShowsTheImageUpright) {
         SCOPED_TRACE(c.image.id);
         windowProjection();
         Texture texture;
-        loadImageTexture(c.image.id, texture);
+        ASSERT_TRUE(loadImageTexture(c.image.id, texture));
         glEnable(GL_TEXTURE_2D);
         glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
         drawQuad(c.x, c.y, c.image.width, c.image.height);
@@ -166,14 +166,10 @@ TEST_F(TextureTest, PlainQuadCoversExactlyItsRectangle) {
     }
 }
 
-void messageBoxToStderr(const char* text, const char* caption) {
-    std::fprintf(stderr, "message box \"%s\": \"%s\"\n", caption, text);
-    std::fflush(stderr);
-}
-
-TEST_F(TextureTest, ImageThatCannotBeHadEndsTheProgram) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    platform::setMessageBoxSink(messageBoxToStderr);
+// The caller decides what a missing picture means: nothing is shown, and the texture keeps what
+// it held.
+TEST_F(TextureTest, ImageThatCannotBeHadIsReportedAndLeavesTheTexture) {
+    MessageLog log;
     struct Case {
         const char* what;
         unsigned id;
@@ -181,18 +177,13 @@ TEST_F(TextureTest, ImageThatCannotBeHadEndsTheProgram) {
     for (const Case& c : {Case{"missing", 999}, Case{"cut short", 7}, Case{"grey", 8}, Case{"too large an id", 70000}}) {
         SCOPED_TRACE(c.what);
         Texture texture;
-        EXPECT_EXIT(loadImageTexture(c.id, texture), ::testing::ExitedWithCode(1),
-                    "message box \"Fail occured\": \"Failed to load image\"");
+        const std::uint8_t pixel[4] = {1, 2, 3, 255};
+        texture.uploadTexture(pixel, 1, 1);
+        EXPECT_FALSE(loadImageTexture(c.id, texture));
+        EXPECT_EQ(texture.width(), 1);
+        EXPECT_EQ(texture.height(), 1);
     }
-    platform::setMessageBoxSink(nullptr);
-}
-
-TEST(FatalError, ShowsTheMessageAndExitsWithCodeOne) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    platform::setMessageBoxSink(messageBoxToStderr);
-    EXPECT_EXIT(fatalError("Something gone wrong"), ::testing::ExitedWithCode(1),
-                "message box \"Fail occured\": \"Something gone wrong\"");
-    platform::setMessageBoxSink(nullptr);
+    EXPECT_TRUE(log.messages().empty());
 }
 
 }  // namespace

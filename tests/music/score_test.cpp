@@ -68,14 +68,65 @@ TEST(Parts, MelodyWritesNotesGlidesVibratoAndRests) {
     EXPECT_THROW(s.melody(ch, 0, "~C5", voice), std::invalid_argument);
 }
 
+// Ornaments as a tracker writes them: the grace note and the slide-in start half a row early
+// with a note delay, trills and mordents change pitch without striking again, J and Q are held
+// over the note; only the main notes count as the tune.
+TEST(Parts, MelodyWritesOrnaments) {
+    int ins = 0;
+    score::Song s = tinySong(ins);
+    const int ch = s.channel(32);
+    const score::Voice voice{ins, 40, 0, 2, 4, 0x53, 2};
+    s.melody(ch, 0, "C5:4 D5'E5:4 /G5:4 A5:4t1 | G5:4w E5:2@3 C5:2j37 x:4q23 r:4", voice);
+    const it::Module m = s.build(64, 48);
+    EXPECT_EQ(cellAt(m, 3, 0), (it::Cell{62, ins, 30, 'S' - 64, 0xD3}));   // grace, three quarters loud
+    EXPECT_EQ(cellAt(m, 4, 0), (it::Cell{64, ins, 40, 0, 0}));
+    EXPECT_EQ(cellAt(m, 7, 0), (it::Cell{65, ins, 40, 'S' - 64, 0xD3}));   // a whole tone under G
+    EXPECT_EQ(cellAt(m, 8, 0), (it::Cell{67, 0, -1, 'G' - 64, 7}));        // slid into in five ticks
+    EXPECT_EQ(cellAt(m, 9, 0).command, 0);                                  // no vibrato on it
+    EXPECT_EQ(cellAt(m, 12, 0), (it::Cell{69, ins, 40, 0, 0}));
+    for (int r = 13; r < 16; ++r) EXPECT_EQ(cellAt(m, r, 0), (it::Cell{r % 2 ? 70 : 69, 0, -1, 'G' - 64, 0xFF})) << r;
+    EXPECT_EQ(cellAt(m, 17, 0), (it::Cell{65, 0, -1, 'G' - 64, 0xFF}));    // mordent
+    EXPECT_EQ(cellAt(m, 18, 0), (it::Cell{67, 0, -1, 'G' - 64, 0xFF}));
+    EXPECT_EQ(cellAt(m, 20, 0), (it::Cell{64, ins, 40, 'S' - 64, 0xD3}));
+    EXPECT_EQ(cellAt(m, 23, 0), (it::Cell{-1, 0, -1, 'J' - 64, 0x37}));
+    EXPECT_EQ(cellAt(m, 22, 0), (it::Cell{60, ins, 40, 'J' - 64, 0x37}));
+    for (int r = 24; r < 28; ++r) EXPECT_EQ(cellAt(m, r, 0).command, 'Q' - 64) << r;
+    EXPECT_EQ(cellAt(m, 28, 0).note, it::noteOff);
+    const auto material = s.finish(64, 48).material;
+    EXPECT_EQ(material.motifs, (std::vector<std::string>{"0:0 4:4 8:3 12:2 ", "0:7 4:-3 6:-4 8:0 "}));
+    for (const char* bad : {"C5 D5'r", "C5:2w", "C5@6", "C5j3", "C5jzz", "C5:4k", "C5 ~D5@2", "C5t5", "'C5", "C5:4j00"})
+        EXPECT_THROW(s.melody(ch, 40, bad, voice), std::invalid_argument) << bad;
+    // A grace note needs its row before free.
+    EXPECT_THROW(s.melody(ch, 0, "C5:1 D5'E5", voice), std::invalid_argument);
+}
+
+// Swing by row lengths: the speed commands on a channel of their own, back to six after.
+TEST(Parts, ShuffleAlternatesRowLengths) {
+    int ins = 0;
+    score::Song s = tinySong(ins);
+    const int ch = s.channel(32);
+    s.melody(ch, 0, "C5:1 D5 E5 F5", {ins, 40});
+    s.shuffle(0, 6, {8, 4});
+    const it::Module m = s.build(64, 48);
+    ASSERT_EQ(m.channels, 2);
+    for (int r = 0; r < 6; ++r) EXPECT_EQ(cellAt(m, r, 1), (it::Cell{-1, 0, -1, 'A' - 64, r % 2 ? 4 : 8})) << r;
+    EXPECT_EQ(cellAt(m, 6, 1).param, 6);
+    EXPECT_EQ(cellAt(m, 1, 0).command, 0);
+    EXPECT_THROW(s.shuffle(0, 4, {8, 5}), std::invalid_argument);
+    EXPECT_THROW(s.shuffle(0, 4, {}), std::invalid_argument);
+}
+
 TEST(Parts, EchoCopiesLaterAndQuieterAndEndsItsLastNote) {
     int ins = 0;
     score::Song s = tinySong(ins);
     const int lead = s.channel(20), echo = s.channel(44);
     s.melody(lead, 0, "C5:4 r:4 E5:8 G5:16", {ins, 40, 0, 2, 4, 0x53, 2});
     s.echo(lead, echo, 0, 16, 3, 0.5);
+    s.melody(lead, 32, "C5:4", {ins, 40});
+    s.echo(lead, echo, 32, 8, 3, 0.5, ins + 1);
     const it::Module m = s.build(64, 48);
     EXPECT_EQ(cellAt(m, 3, 1), (it::Cell{60, ins, 20, 0, 0}));
+    EXPECT_EQ(cellAt(m, 35, 1), (it::Cell{60, ins + 1, 20, 0, 0}));   // another instrument on request
     EXPECT_EQ(cellAt(m, 7, 1).note, it::noteOff);
     EXPECT_EQ(cellAt(m, 11, 1), (it::Cell{64, ins, 20, 0, 0}));
     EXPECT_EQ(cellAt(m, 13, 1).command, 'H' - 64);   // expression is copied

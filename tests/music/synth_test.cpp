@@ -54,6 +54,23 @@ TEST(Synth, ToneBandsStayBelowNyquistAtEveryNote) {
     }
 }
 
+// Short notes stop after some fraction of a cycle; a tone's sample starts where those
+// fractions average out, so a run of short notes leaves no DC: the running sum over a cycle
+// averages near zero, where starting at the pulse's edge would not.
+TEST(Synth, TonesStartWhereCutNotesLeaveNoDc) {
+    for (auto wave : {synth::Wave::Pulse25, synth::Wave::Pulse12, synth::Wave::Saw, synth::Wave::Sine}) {
+        const auto s = synth::tone("t", {wave, 16, 0, 60, 72}).samples[0];
+        double run = 0, total = 0, peak = 0;
+        for (auto v : s.data) {
+            total += run + v / 2.0;
+            run += v;
+            peak = std::max(peak, std::abs(run));
+        }
+        // Within the step one frame makes; a start at the pulse's edge is off by a third of the peak.
+        EXPECT_LT(std::abs(total) / static_cast<double>(s.data.size()), 0.06 * peak) << static_cast<int>(wave);
+    }
+}
+
 TEST(Synth, LoopsAreSeamless) {
     const std::vector<it::Sample> loops = {
         synth::tone("saw", {synth::Wave::Saw, 48, 0, 36, 60}).samples[0],
@@ -71,12 +88,14 @@ TEST(Synth, LoopsAreSeamless) {
     }
 }
 
-// A morphing tone's loop holds its cycles at middle C, and the upper harmonics fade towards the
-// middle of the loop and come back at its end.
-TEST(Synth, MorphingToneMovesItsSpectrumWithinTheLoop) {
+// A morphing tone darkens over its attack cycles and then loops a single cycle at the darker
+// roll-off: a loop of several cycles would repeat every few milliseconds and add sidebands.
+TEST(Synth, MorphingToneSettlesIntoASingleCycleLoop) {
     const auto s = synth::tone("breathing", {synth::Wave::Saw, 24, 0, 48, 59, 8, 2}).samples[0];
-    const size_t frames = s.data.size() / 8;
+    const size_t frames = s.data.size() / 9;
     EXPECT_NEAR(s.c5Speed / static_cast<double>(frames), synth::middleC, 0.01);
+    EXPECT_EQ(s.loopEnd - s.loopBegin, frames);
+    EXPECT_EQ(s.loopBegin, 8 * frames);
     // Share of a cycle's energy above the fourth harmonic.
     auto upperShare = [&](size_t cycle) {
         double upper = 0, all = 0;
@@ -90,8 +109,10 @@ TEST(Synth, MorphingToneMovesItsSpectrumWithinTheLoop) {
         }
         return upper / all;
     };
-    EXPECT_LT(upperShare(4), 0.5 * upperShare(0));
-    EXPECT_NEAR(upperShare(7), upperShare(0), 0.3 * upperShare(0));
+    EXPECT_LT(upperShare(4), 0.8 * upperShare(0));
+    EXPECT_LT(upperShare(8), 0.5 * upperShare(0));
+    // The glide has all but arrived when the loop takes over.
+    EXPECT_LT(upperShare(7) - upperShare(8), 0.1 * (upperShare(0) - upperShare(8)));
     EXPECT_THROW(synth::tone("none", {synth::Wave::Saw, 24, 0, 48, 59, 0, 2}), std::invalid_argument);
 }
 

@@ -40,7 +40,7 @@ protected:
     void TearDown() override { screen.reset(); }
 
     std::vector<std::uint8_t> drawn(::Coverage coverage) {
-        screen->renderer->draw(screen->frameView(), coverage);
+        screen->frameRenderer()->draw(screen->frameView(), coverage);
         return gl.pixels();
     }
 
@@ -50,7 +50,7 @@ protected:
 };
 
 TEST_F(Coverage, OpaqueBoundsDrawTheSameFrameAsWholeImages) {
-    const FrameRenderer& renderer = *screen->renderer;
+    const FrameRenderer& renderer = *screen->frameRenderer();
     // The halves and the logo are mostly transparent, or there would be nothing to compare.
     for (std::size_t image : {layout::leftHalfImage, layout::rightHalfImage, layout::logoImage}) {
         const PixelBounds& b = renderer.texture(image).opaque();

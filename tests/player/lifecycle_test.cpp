@@ -1,10 +1,12 @@
 #include "screen_fixture.h"
 
+#include "player/fatal_error.h"
 #include "player/layout.h"
 
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -16,7 +18,7 @@ using namespace layout;
 // The renderer's 17 textures in load order.
 std::vector<const Texture*> texturesInOrder(const PlayerScreen& s) {
     std::vector<const Texture*> all;
-    for (std::size_t i = 0; i < s.renderer->imageCount(); ++i) all.push_back(&s.renderer->texture(i));
+    for (std::size_t i = 0; i < s.frameRenderer()->imageCount(); ++i) all.push_back(&s.frameRenderer()->texture(i));
     return all;
 }
 
@@ -42,16 +44,20 @@ TexelCheck readTexel(const Texture& texture, int x, int y) {
 TEST_F(LifecycleTest, ConstructionCopiesTheModulesLoadsEveryImageAndStartsTrackZero) {
     PlayerScreen& s = build();
     EXPECT_EQ(engine.calls, (Calls{"init 44100", "stop", "load 32", "start", "volume 1 0.5", "play 1"}));
-    EXPECT_EQ(engine.loadedFrom, (std::vector<const std::uint8_t*>{s.tracks[0].data()}));
+    EXPECT_EQ(engine.loadedFrom, (std::vector<const std::uint8_t*>{s.tracks().module(0).data()}));
     EXPECT_TRUE(log.messages().empty());
     for (int i = 0; i < trackCount; ++i) {
-        ASSERT_EQ(s.tracks[i].size(), static_cast<std::size_t>(fixture::moduleSize(i))) << i;
-        EXPECT_EQ(std::memcmp(s.tracks[i].data(), "IMPM", 4), 0) << i;
+        ASSERT_EQ(s.tracks().module(i).size(), static_cast<std::size_t>(fixture::moduleSize(i))) << i;
+        EXPECT_EQ(std::memcmp(s.tracks().module(i).data(), "IMPM", 4), 0) << i;
     }
 
     // Names are handed out in creation order, which is load order.
     const auto textures = texturesInOrder(s);
     for (std::size_t i = 1; i < textures.size(); ++i) EXPECT_LT(textures[i - 1]->name(), textures[i]->name()) << i;
+
+    ASSERT_NE(s.frameRenderer(), nullptr);
+    const FrameRenderer& r = *s.frameRenderer();
+    const auto& buttons = s.pointerControls().buttons();
 
     const struct {
         const char* what;
@@ -59,18 +65,18 @@ TEST_F(LifecycleTest, ConstructionCopiesTheModulesLoadsEveryImageAndStartsTrackZ
         int width, height, x, y;
         Rgb colour;
     } images[] = {
-        {"close 111", s.renderer->texture(s.buttons[closeButton].image), 30, 30, 15, 15, fixture::close},
-        {"minimise 2", s.renderer->texture(s.buttons[minimizeButton].image), 30, 30, 15, 15, fixture::minimise},
-        {"play 129", s.renderer->texture(s.buttons[playPauseButton].image), 30, 30, 15, 15, fixture::play},
-        {"pause 128", s.renderer->texture(s.buttons[playPauseButton].alternateImage), 30, 30, 15, 15, fixture::pause},
-        {"previous 131", s.renderer->texture(s.buttons[previousButton].image), 30, 30, 15, 15, fixture::previous},
-        {"next 130", s.renderer->texture(s.buttons[nextButton].image), 30, 30, 15, 15, fixture::next},
-        {"left 132", s.renderer->texture(leftHalfImage), 400, 400, 100, 200, fixture::leftHalf},
-        {"right 133", s.renderer->texture(rightHalfImage), 400, 400, 300, 200, fixture::rightHalf},
-        {"logo 134", s.renderer->texture(logoImage), 400, 400, 200, 200, fixture::logo},
-        {"title 120", s.renderer->texture(firstTitleImage), 400, 50, 200, 25, fixture::title(0)},
-        {"title 124", s.renderer->texture(firstTitleImage + 4), 400, 50, 200, 25, fixture::title(4)},
-        {"title 127", s.renderer->texture(firstTitleImage + 7), 400, 50, 200, 25, fixture::title(7)},
+        {"close 111", r.texture(buttons[closeButton].image), 30, 30, 15, 15, fixture::close},
+        {"minimise 2", r.texture(buttons[minimizeButton].image), 30, 30, 15, 15, fixture::minimise},
+        {"play 129", r.texture(buttons[playPauseButton].image), 30, 30, 15, 15, fixture::play},
+        {"pause 128", r.texture(buttons[playPauseButton].alternateImage), 30, 30, 15, 15, fixture::pause},
+        {"previous 131", r.texture(buttons[previousButton].image), 30, 30, 15, 15, fixture::previous},
+        {"next 130", r.texture(buttons[nextButton].image), 30, 30, 15, 15, fixture::next},
+        {"left 132", r.texture(leftHalfImage), 400, 400, 100, 200, fixture::leftHalf},
+        {"right 133", r.texture(rightHalfImage), 400, 400, 300, 200, fixture::rightHalf},
+        {"logo 134", r.texture(logoImage), 400, 400, 200, 200, fixture::logo},
+        {"title 120", r.texture(firstTitleImage), 400, 50, 200, 25, fixture::title(0)},
+        {"title 124", r.texture(firstTitleImage + 4), 400, 50, 200, 25, fixture::title(4)},
+        {"title 127", r.texture(firstTitleImage + 7), 400, 50, 200, 25, fixture::title(7)},
     };
     for (const auto& image : images) {
         const TexelCheck t = readTexel(image.texture, image.x, image.y);
@@ -79,20 +85,20 @@ TEST_F(LifecycleTest, ConstructionCopiesTheModulesLoadsEveryImageAndStartsTrackZ
         EXPECT_TRUE(nearColour(t.texel, image.colour, 0)) << image.what;
     }
     for (int i : {closeButton, minimizeButton, previousButton, nextButton})
-        EXPECT_EQ(s.buttons[i].alternateImage, s.buttons[i].image) << "button " << i << " has no alternate image";
+        EXPECT_EQ(buttons[i].alternateImage, buttons[i].image) << "button " << i << " has no alternate image";
 }
 
 TEST_F(LifecycleTest, RightAfterConstructionTrackZeroPlaysAtHalfVolume) {
     PlayerScreen& s = build();
-    EXPECT_EQ(s.currentTrack, 0);
-    EXPECT_EQ(s.player.volume(), 0.5f);
-    EXPECT_FALSE(s.volumeDragging);
-    EXPECT_EQ(s.glWindow, &gl.window());
-    EXPECT_EQ(s.viewportWidth, 400);
-    EXPECT_EQ(s.viewportHeight, 400);
+    EXPECT_EQ(s.currentTrack(), 0);
+    EXPECT_EQ(s.volume(), 0.5f);
+    EXPECT_FALSE(s.pointerControls().volumeDragging());
+    EXPECT_EQ(s.window(), &gl.window());
+    EXPECT_EQ(s.viewport().width, 400);
+    EXPECT_EQ(s.viewport().height, 400);
     const int xs[] = {360, 330, 10, 50, 90};
     for (int i = 0; i < 5; ++i) {
-        const Button& b = s.buttons[i];
+        const Button& b = s.pointerControls().buttons()[i];
         EXPECT_EQ((std::array{b.x, b.y, b.width, b.height}), (std::array{xs[i], 10, 30, 30})) << i;
         EXPECT_FALSE(b.hovered) << i;
         EXPECT_EQ(b.showAlternate, i == playPauseButton) << i;
@@ -152,8 +158,19 @@ TEST_F(LifecycleTest, AFailedAudioInitIsReportedOnceAndTheScreenWorks) {
     s.runFrame();
     s.handleClick(105, 25);
     EXPECT_EQ(platform::swapCount(), swaps + 1);
-    EXPECT_EQ(s.currentTrack, 1);
+    EXPECT_EQ(s.currentTrack(), 1);
     EXPECT_EQ(log.messages().size(), 1u);
+}
+
+TEST(FatalError, ShowsTheMessageAndExitsWithCodeOne) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    platform::setMessageBoxSink([](const char* text, const char* caption) {
+        std::fprintf(stderr, "message box \"%s\": \"%s\"\n", caption, text);
+        std::fflush(stderr);
+    });
+    EXPECT_EXIT(fatalError("Something gone wrong"), ::testing::ExitedWithCode(1),
+                "message box \"Fail occured\": \"Something gone wrong\"");
+    platform::setMessageBoxSink(nullptr);
 }
 
 }  // namespace

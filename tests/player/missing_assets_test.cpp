@@ -26,7 +26,7 @@ void reportBox(const char* text, const char* caption) {
     int images = 0;
     for (GLuint name = 1; name <= 64; ++name) images += glIsTexture(name) ? 1 : 0;
     std::fprintf(stderr, "box %d [%s] %s; modules", ++boxesShown, caption, text);
-    for (const ByteBuffer& track : s->tracks) std::fprintf(stderr, " %zu", track.size());
+    for (int i = 0; i < trackCount; ++i) std::fprintf(stderr, " %zu", s->tracks().module(i).size());
     std::fprintf(stderr, "; images %d\n", images);
     std::fflush(stderr);
 }

@@ -20,14 +20,14 @@ TEST_F(PlaylistTest, NextAndPreviousWrapBothWays) {
     PlayerScreen& s = buildAndForget();
     s.selectTrack(7);
     s.nextTrack();
-    EXPECT_EQ(s.currentTrack, 0);
-    EXPECT_EQ(engine.loadedFrom.back(), s.tracks[0].data());
+    EXPECT_EQ(s.currentTrack(), 0);
+    EXPECT_EQ(engine.loadedFrom.back(), s.tracks().module(0).data());
     s.previousTrack();
-    EXPECT_EQ(s.currentTrack, 7);
-    EXPECT_EQ(engine.loadedFrom.back(), s.tracks[7].data());
+    EXPECT_EQ(s.currentTrack(), 7);
+    EXPECT_EQ(engine.loadedFrom.back(), s.tracks().module(7).data());
     s.previousTrack();
-    EXPECT_EQ(s.currentTrack, 6);
-    EXPECT_EQ(engine.loadedFrom.back(), s.tracks[6].data());
+    EXPECT_EQ(s.currentTrack(), 6);
+    EXPECT_EQ(engine.loadedFrom.back(), s.tracks().module(6).data());
 }
 
 TEST_F(PlaylistTest, SelectingTheCurrentTrackStartsItAgain) {
@@ -36,7 +36,7 @@ TEST_F(PlaylistTest, SelectingTheCurrentTrackStartsItAgain) {
     engine.calls.clear();
     s.selectTrack(3);
     EXPECT_EQ(engine.calls, (Calls{"stop", "free-music 2", loadCall(3), "start", "volume 3 0.5", "play 3"}));
-    EXPECT_EQ(s.currentTrack, 3);
+    EXPECT_EQ(s.currentTrack(), 3);
 }
 
 TEST_F(PlaylistTest, EveryTrackChangeWhilePausedStartsPlaying) {
@@ -55,7 +55,7 @@ TEST_F(PlaylistTest, EveryTrackChangeWhilePausedStartsPlaying) {
         ASSERT_FALSE(indicator()) << c.name;
         c.change();
         EXPECT_TRUE(indicator()) << c.name;
-        EXPECT_EQ(s.currentTrack, c.track) << c.name;
+        EXPECT_EQ(s.currentTrack(), c.track) << c.name;
         EXPECT_EQ(lastCall().substr(0, 4), "play") << c.name;
     }
 }
@@ -64,7 +64,7 @@ TEST_F(PlaylistTest, AnIndexOutsideThePlaylistIsIgnored) {
     PlayerScreen& s = buildAndForget();
     s.selectTrack(8);
     s.selectTrack(-1);
-    EXPECT_EQ(s.currentTrack, 0);
+    EXPECT_EQ(s.currentTrack(), 0);
     EXPECT_TRUE(engine.calls.empty());
 }
 
@@ -74,13 +74,13 @@ TEST_F(PlaylistTest, TheEndOfTrackSevenStartsTrackZeroAtTheNextFrame) {
     engine.stateResult = ChannelState::Stopped;
     engine.calls.clear();
     s.runFrame();
-    EXPECT_EQ(s.currentTrack, 0);
-    EXPECT_EQ(engine.loadedFrom.back(), s.tracks[0].data());
+    EXPECT_EQ(s.currentTrack(), 0);
+    EXPECT_EQ(engine.loadedFrom.back(), s.tracks().module(0).data());
     EXPECT_TRUE(indicator());
 
     engine.stateResult = ChannelState::Playing;
     s.runFrame();
-    EXPECT_EQ(s.currentTrack, 0);
+    EXPECT_EQ(s.currentTrack(), 0);
     EXPECT_EQ(std::count(engine.calls.begin(), engine.calls.end(), loadCall(0)), 1);
 }
 
@@ -89,7 +89,7 @@ TEST_F(PlaylistTest, APausedTrackNeverAdvances) {
     s.togglePause();
     engine.stateResult = ChannelState::Paused;
     for (int frame = 0; frame < 5; ++frame) s.runFrame();
-    EXPECT_EQ(s.currentTrack, 0);
+    EXPECT_EQ(s.currentTrack(), 0);
     EXPECT_FALSE(indicator());
     EXPECT_TRUE(std::none_of(engine.calls.begin(), engine.calls.end(),
                              [](const std::string& call) { return call.starts_with("load"); }));
@@ -100,13 +100,26 @@ TEST_F(PlaylistTest, WithoutAModuleEveryFrameAdvances) {
     PlayerScreen& s = build();
     for (int frame = 1; frame <= 9; ++frame) {
         s.runFrame();
-        EXPECT_EQ(s.currentTrack, frame % 8);
+        EXPECT_EQ(s.currentTrack(), frame % 8);
         EXPECT_EQ(lastCall(), loadCall(frame % 8));
     }
     EXPECT_EQ(log.messages().size(), 10u);
     EXPECT_TRUE(std::all_of(log.messages().begin(), log.messages().end(), [](const ShownMessage& m) {
         return m == ShownMessage{"Could not load track to BASS", "Player failed"};
     }));
+}
+
+// The old track plays on; the new one is current and the button says playing, as after any
+// change of track.
+TEST_F(PlaylistTest, AnOutputThatWillNotStopIsShownAndTheOldTrackPlaysOn) {
+    PlayerScreen& s = buildAndForget();
+    s.togglePause();
+    engine.stopResult = false;
+    s.nextTrack();
+    EXPECT_EQ(engine.calls, (Calls{"pause 1", "stop"}));
+    EXPECT_EQ(log.messages(), (std::vector<ShownMessage>{{"Could not stop BASS", "Player failed"}}));
+    EXPECT_EQ(s.currentTrack(), 1);
+    EXPECT_TRUE(indicator());
 }
 
 }  // namespace

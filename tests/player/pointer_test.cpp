@@ -29,9 +29,9 @@ TEST_F(PointerTest, HitTestMarksOnlyPointsStrictlyInsideAControl) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(s.hitTest(c.x, c.y), c.control) << c.x << ", " << c.y;
-        for (int i = 0; i < 5; ++i) EXPECT_EQ(s.buttons[i].hovered, i == c.hovered) << c.x << ", " << c.y << " button " << i;
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(s.pointerControls().buttons()[i].hovered, i == c.hovered) << c.x << ", " << c.y << " button " << i;
     }
-    EXPECT_EQ(s.player.volume(), 0.5f);
+    EXPECT_EQ(s.volume(), 0.5f);
     EXPECT_TRUE(engine.calls.empty());
 }
 
@@ -44,8 +44,8 @@ TEST_F(PointerTest, PressInTheVolumeZoneSetsTheVolumeAndStartsADrag) {
     for (const auto& c : cases) {
         s.releasePointer();
         s.handleClick(c.x, 25);
-        EXPECT_EQ(s.player.volume(), c.volume) << c.x;
-        EXPECT_TRUE(s.volumeDragging);
+        EXPECT_EQ(s.volume(), c.volume) << c.x;
+        EXPECT_TRUE(s.pointerControls().volumeDragging());
     }
     EXPECT_EQ(lastCall(), "volume 1 0.1");
 }
@@ -59,12 +59,12 @@ TEST_F(PointerTest, ADragFollowsXAnywhereUntilRelease) {
     } drag[] = {{100, 300, 0.0f}, {160, 25, 0.0f}, {500, -40, 1.0f}, {240, 390, 1.0f}, {180, 399, 0.25f}};
     for (const auto& d : drag) {
         s.hitTest(d.x, d.y);
-        EXPECT_EQ(s.player.volume(), d.volume) << d.x << ", " << d.y;
+        EXPECT_EQ(s.volume(), d.volume) << d.x << ", " << d.y;
     }
     s.releasePointer();
-    EXPECT_FALSE(s.volumeDragging);
+    EXPECT_FALSE(s.pointerControls().volumeDragging());
     s.hitTest(220, 25);
-    EXPECT_EQ(s.player.volume(), 0.25f);
+    EXPECT_EQ(s.volume(), 0.25f);
 }
 
 TEST_F(PointerTest, PressOnTheSeekBarSeeksAndResumes) {
@@ -78,7 +78,7 @@ TEST_F(PointerTest, PressOnTheSeekBarSeeksAndResumes) {
         engine.calls.clear();
         s.handleClick(c.x, 50);
         EXPECT_EQ(engine.calls, (Calls{"length 1", c.seek, "play 1"})) << c.x;
-        EXPECT_FALSE(s.volumeDragging);
+        EXPECT_FALSE(s.pointerControls().volumeDragging());
     }
 }
 
@@ -118,11 +118,11 @@ TEST_F(PointerTest, AClickRunsTheActionAndClearsTheHoverMark) {
     } cases[] = {{65, previousButton, 7}, {105, nextButton, 0}, {345, minimizeButton, 0}};
     for (const auto& c : cases) {
         s.handleClick(c.x, 25);
-        EXPECT_EQ(s.currentTrack, c.track) << c.x;
-        EXPECT_TRUE(std::none_of(s.buttons.begin(), s.buttons.end(), [](const Button& b) { return b.hovered; }))
+        EXPECT_EQ(s.currentTrack(), c.track) << c.x;
+        EXPECT_TRUE(std::none_of(s.pointerControls().buttons().begin(), s.pointerControls().buttons().end(), [](const Button& b) { return b.hovered; }))
             << c.x;
         EXPECT_TRUE(s.hitTest(c.x, 25));
-        EXPECT_TRUE(s.buttons[c.button].hovered) << c.x;
+        EXPECT_TRUE(s.pointerControls().buttons()[c.button].hovered) << c.x;
     }
 }
 
@@ -131,8 +131,8 @@ TEST_F(PointerTest, ThePressElsewhereChangesNothing) {
     s.handleClick(200, 200);
     s.handleClick(360, 25);
     EXPECT_TRUE(engine.calls.empty());
-    EXPECT_FALSE(s.volumeDragging);
-    EXPECT_EQ(s.currentTrack, 0);
+    EXPECT_FALSE(s.pointerControls().volumeDragging());
+    EXPECT_EQ(s.currentTrack(), 0);
     EXPECT_TRUE(indicator());
 }
 

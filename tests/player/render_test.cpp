@@ -100,7 +100,7 @@ TEST_F(RenderTest, TheKnobFollowsTheVolume) {
         int left;
     } cases[] = {{0.0f, 160}, {0.5f, 200}, {1.0f, 240}, {0.1f, 168}, {0.99f, 239}};
     for (const auto& c : cases) {
-        s.player.setVolume(c.volume);
+        s.setVolume(c.volume);
         frame();
         for (int y : {16, 25, 34}) {
             EXPECT_TRUE(nearColour(at(c.left, y), knobColour)) << c.volume << " y " << y;
@@ -111,7 +111,7 @@ TEST_F(RenderTest, TheKnobFollowsTheVolume) {
         EXPECT_TRUE(nearColour(at(c.left, 14), fixture::background)) << c.volume;
         EXPECT_TRUE(nearColour(at(c.left, 35), fixture::background)) << c.volume;
     }
-    s.player.setVolume(0.5f);
+    s.setVolume(0.5f);
     frame();
     EXPECT_TRUE(nearColour(at(170, 25), trackColour));
     EXPECT_TRUE(nearColour(at(170, 23), fixture::background));

@@ -52,7 +52,7 @@ protected:
     }
     virtual GlWindow* window() { return nullptr; }
 
-    bool indicator() const { return screen->buttons[playPauseButton].showAlternate; }
+    bool indicator() const { return screen->playing(); }
     const std::string& lastCall() const { return engine.calls.back(); }
 
     MessageLog log;

@@ -2,7 +2,8 @@
 //
 //   orvanta_embedgen <asset list> <output .cpp>
 //
-// Each list line is "TYPE ID PATH" (PATH relative to the list file); '#' starts a comment line.
+// Each list line is "[NAME:] TYPE ID PATH" (PATH relative to the list file); '#' starts a comment
+// line. NAME is for the id header (embed_rc.cmake writes it) and is skipped here.
 // The output defines platform::embeddedResources, which the linker prefers over the empty
 // default in platform/resources.cpp. Any problem is reported as "list:line: what" and exits 1,
 // leaving no output behind, so a build can never ship a partial table.
@@ -26,12 +27,17 @@ struct Entry {
     std::vector<unsigned char> bytes;
 };
 
-bool validType(const std::string& type) {
-    if (type.empty() || type.size() > 15) return false;
-    for (char c : type)
+// Letters, digits and underscores only.
+bool word(const std::string& text) {
+    if (text.empty()) return false;
+    for (char c : text)
         if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return false;
     return true;
 }
+
+bool validType(const std::string& type) { return type.size() <= 15 && word(type); }
+
+bool validName(const std::string& name) { return word(name) && !std::isdigit(static_cast<unsigned char>(name[0])); }
 
 int fail(const std::string& where, const std::string& what) {
     std::fprintf(stderr, "orvanta_embedgen: %s: %s\n", where.c_str(), what.c_str());
@@ -60,12 +66,17 @@ int main(int argc, char** argv) {
         std::istringstream fields(line);
         Entry e;
         std::string idText, pathText;
-        fields >> e.type >> idText;
+        fields >> e.type;
+        if (e.type.size() > 1 && e.type.back() == ':') {
+            if (!validName(e.type.substr(0, e.type.size() - 1))) return fail(where, "expected \"[NAME:] TYPE ID PATH\"");
+            fields >> e.type;
+        }
+        fields >> idText;
         std::getline(fields >> std::ws, pathText);
         while (!pathText.empty() && (pathText.back() == '\r' || pathText.back() == ' '))
             pathText.pop_back();
         if (!validType(e.type) || idText.empty() || pathText.empty())
-            return fail(where, "expected \"TYPE ID PATH\"");
+            return fail(where, "expected \"[NAME:] TYPE ID PATH\"");
         if (idText.find_first_not_of("0123456789") != std::string::npos || idText.size() > 5 ||
             std::stoul(idText) > 65535)
             return fail(where, "the id must be a whole number from 0 to 65535");

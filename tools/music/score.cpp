@@ -229,6 +229,22 @@ it::Envelope Song::ramp(int from, int to, double seconds, bool filter) const {
     return e;
 }
 
+it::Envelope Song::contour(const std::vector<Point>& points) const {
+    if (points.size() < 2 || points.size() > 25) fail("score: a contour has 2 to 25 points");
+    it::Envelope e;
+    e.enabled = true;
+    e.filter = true;
+    int lastTick = -1;
+    for (const auto& p : points) {
+        if (p.value < -32 || p.value > 32) fail("score: contour value out of range");
+        const int tick = std::max(lastTick + 1, static_cast<int>(std::lround(p.seconds * tempo_ / 2.5)));
+        if (lastTick < 0 && tick != 0) fail("score: a contour starts at 0 seconds");
+        e.nodes.push_back({p.value, tick});
+        lastTick = tick;
+    }
+    return e;
+}
+
 it::Envelope Song::sweep(int from, int to, double seconds) const { return ramp(from, to, seconds, true); }
 
 it::Envelope Song::bend(int from, int to, double seconds) const { return ramp(from, to, seconds, false); }
@@ -321,6 +337,119 @@ void Song::command(int channel, int row, char letter, int param) {
     c.param = param;
 }
 
+void Song::grace(int channel, int row, int pitch, const Voice& voice, int volume) {
+    if (row < 1) fail("score: a grace note needs a row before its note");
+    auto& c = cell(channel, row - 1);
+    const bool vibrato = c.command == 'H' - 64;
+    if ((c.note >= 0 && c.note != it::noteOff) || (c.command != 0 && !vibrato))
+        fail("score: no room for a grace note before row " + std::to_string(row));
+    c = {};
+    note(channel, row - 1, pitch, voice, volume);
+    command(channel, row - 1, 'S', 0xD0 | (speed / 2));
+}
+
+void Song::slideTo(int channel, int row, int pitch, int from, const Voice& voice, int rows) {
+    auto& c = cell(channel, row);
+    c = {};
+    c.note = pitch + voice.transpose;
+    if (c.note < 0 || c.note > 119) fail("score: note out of range");
+    // 16 steps a semitone; a slide of no rows arrives at once.
+    const int semis = std::max(1, std::abs(pitch - from));
+    const int param = rows <= 0 ? 0xFF : std::clamp((16 * semis + rows * (speed - 1) - 1) / (rows * (speed - 1)), 1, 255);
+    for (int r = 0; r < std::max(1, rows); ++r) command(channel, row + r, 'G', param);
+}
+
+namespace {
+
+// One melody token taken apart: [grace'][~ / \]pitch[!?][:rows][modifiers].
+struct Token {
+    std::string_view pitch;     // "r", "-", "x" or a note name
+    std::string_view grace;     // a note name, or empty
+    char approach = 0;          // '~' glide, '/' or '\\' slide in, 0 struck
+    char accent = 0;            // '!', '?' or 0
+    int rows = 0;               // 0: the current length
+    int delay = 0;              // note delay in ticks
+    char ornament = 0;          // 't' trill, 'w' mordent, or 0
+    int interval = 2;           // of the trill or mordent
+    char effect = 0;            // 'J' or 'Q' held over the note, or 0
+    int param = 0;
+};
+
+int hexDigit(char c, const std::string& where) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    fail(where + ": hex digit expected");
+}
+
+Token parseToken(std::string_view t, const std::string& where) {
+    Token k;
+    if (const auto q = t.find('\''); q != std::string_view::npos) {
+        k.grace = t.substr(0, q);
+        t.remove_prefix(q + 1);
+        if (k.grace.empty()) fail(where + ": empty grace note");
+    }
+    if (!t.empty() && (t[0] == '~' || t[0] == '/' || t[0] == '\\')) {
+        k.approach = t[0];
+        t.remove_prefix(1);
+    }
+    size_t i = 0;
+    if (!t.empty() && (t[0] == 'r' || t[0] == '-' || t[0] == 'x')) {
+        i = 1;
+    } else {
+        while (i < t.size() && (std::isupper(static_cast<unsigned char>(t[i])) || t[i] == '#' || (i > 0 && t[i] == 'b') ||
+                                std::isdigit(static_cast<unsigned char>(t[i]))))
+            ++i;
+    }
+    k.pitch = t.substr(0, i);
+    if (k.pitch.empty()) fail(where + ": no pitch");
+    if (i < t.size() && (t[i] == '!' || t[i] == '?')) k.accent = t[i++];
+    auto number = [&] {
+        const size_t from = i;
+        while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i]))) ++i;
+        return t.substr(from, i - from);
+    };
+    if (i < t.size() && t[i] == ':') {
+        ++i;
+        k.rows = parseInt(number(), where);
+        if (k.rows <= 0) fail(where + ": length must be positive");
+    }
+    while (i < t.size()) {
+        const char m = t[i++];
+        if (m == '@') {
+            k.delay = parseInt(number(), where);
+            if (k.delay < 1 || k.delay >= speed) fail(where + ": note delay must be 1 to 5 ticks");
+        } else if (m == 't' || m == 'w') {
+            k.ornament = m;
+            const auto n = number();
+            k.interval = n.empty() ? 2 : parseInt(n, where);
+            if (k.interval < 1 || k.interval > 4) fail(where + ": ornament interval must be 1 to 4 semitones");
+        } else if (m == 'j' || m == 'q') {
+            if (i + 2 > t.size()) fail(where + ": two hex digits expected");
+            k.effect = m == 'j' ? 'J' : 'Q';
+            k.param = hexDigit(t[i], where) * 16 + hexDigit(t[i + 1], where);
+            i += 2;
+            if (k.param == 0) fail(where + ": effect parameter must not be 0");
+        } else {
+            fail(where + ": unknown modifier '" + std::string(1, m) + "'");
+        }
+    }
+    const bool plain = k.pitch == "r" || k.pitch == "-";
+    if (plain && (k.approach || k.accent || !k.grace.empty() || k.delay || k.ornament || k.effect))
+        fail(where + ": a rest or hold takes no ornament");
+    if (k.delay && (k.approach == '~' || k.effect)) fail(where + ": a delayed note cannot also glide or carry an effect");
+    if (k.ornament && k.effect) fail(where + ": one ornament a note");
+    if ((k.approach == '/' || k.approach == '\\') && !k.grace.empty()) fail(where + ": a slide-in already has its grace note");
+    return k;
+}
+
+int notePitch(std::string_view name, const std::string& where) {
+    const int pc = pitchClass(name);
+    return parseInt(name, where) * 12 + pc;
+}
+
+}  // namespace
+
 void Song::melody(int channel, int row, std::string_view text, const Voice& voice) {
     int length = 4;
     int last = -1;   // last pitch, before transposition
@@ -337,68 +466,74 @@ void Song::melody(int channel, int row, std::string_view text, const Voice& voic
         }
         motif.clear();
     };
-    for (auto token : words(text)) {
-        const std::string where = "melody token '" + std::string(token) + "'";
-        std::string_view t = token;
-        int rows = length;
-        if (const auto colon = t.find(':'); colon != std::string_view::npos) {
-            rows = parseInt(t.substr(colon + 1), where);
-            if (rows <= 0) fail(where + ": length must be positive");
-            length = rows;
-            t = t.substr(0, colon);
-        }
-        if (t == "r") {
+    for (auto word : words(text)) {
+        const std::string where = "melody token '" + std::string(word) + "'";
+        const Token k = parseToken(word, where);
+        const int rows = k.rows > 0 ? k.rows : length;
+        length = rows;
+        if (k.pitch == "r") {
             release(channel, row);
-        } else if (t == "-") {
+        } else if (k.pitch == "-") {
             if (last < 0) fail(where + ": nothing to hold");
         } else {
-            bool glide = false;
             int volume = voice.volume;
-            if (!t.empty() && t[0] == '~') {
-                glide = true;
-                t.remove_prefix(1);
-            }
-            if (!t.empty() && t.back() == '!') {
-                volume = std::min(64, voice.volume * 115 / 100 + 2);
-                t.remove_suffix(1);
-            } else if (!t.empty() && t.back() == '?') {
-                volume = voice.volume * 60 / 100;
-                t.remove_suffix(1);
-            }
+            if (k.accent == '!') volume = std::min(64, voice.volume * 115 / 100 + 2);
+            if (k.accent == '?') volume = voice.volume * 60 / 100;
             int pitch;
-            if (t == "x") {
+            if (k.pitch == "x") {
                 if (last < 0) fail(where + ": nothing to repeat");
                 pitch = last;
             } else {
-                const int pc = pitchClass(t);
-                const int octave = parseInt(t, where);
-                pitch = octave * 12 + pc;
+                pitch = notePitch(k.pitch, where);
             }
-            if (glide) {
+            if (!k.grace.empty()) grace(channel, row, notePitch(k.grace, where), voice, volume * 3 / 4);
+            if (k.approach == '~') {
                 if (last < 0) fail(where + ": nothing to glide from");
-                auto& c = cell(channel, row);
-                c = {};
-                c.note = pitch + voice.transpose;
-                const int semis = std::abs(pitch - last);
-                const int steps = std::max(1, std::min(voice.glideRows, rows)) * (speed - 1);
-                const int param = std::clamp((16 * std::max(1, semis) + steps - 1) / steps, 1, 255);
-                for (int r = 0; r < std::min(voice.glideRows, rows); ++r) command(channel, row + r, 'G', param);
+                slideTo(channel, row, pitch, last, voice, std::min(voice.glideRows, rows));
+            } else if (k.approach) {
+                const int from = pitch + (k.approach == '/' ? -2 : 2);
+                grace(channel, row, from, voice, volume);
+                slideTo(channel, row, pitch, from, voice, 1);
             } else {
                 note(channel, row, pitch, voice, volume);
+                if (k.delay) command(channel, row, 'S', 0xD0 | k.delay);
             }
+            if (k.ornament == 'w' && rows < 3) fail(where + ": a mordent needs three rows");
+            if (k.ornament == 't')
+                for (int r = 1; r < rows; ++r) slideTo(channel, row + r, r % 2 ? pitch + k.interval : pitch, pitch, voice, 0);
+            if (k.ornament == 'w') {
+                slideTo(channel, row + 1, pitch - k.interval, pitch, voice, 0);
+                slideTo(channel, row + 2, pitch, pitch, voice, 0);
+            }
+            if (k.effect)
+                for (int r = 0; r < rows; ++r) command(channel, row + r, k.effect, k.param);
             if (row / rowsPerBar_ != motifBar) {
                 closeMotif();
                 motifBar = row / rowsPerBar_;
             }
             motif.push_back({row % rowsPerBar_, pitch});
-            if (voice.vibrato > 0 && rows >= voice.vibratoMinRows)
-                for (int r = std::max(voice.vibratoDelay, glide ? voice.glideRows : 0); r < rows; ++r)
+            const bool busy = k.ornament || k.effect || k.approach == '/' || k.approach == '\\';
+            if (voice.vibrato > 0 && rows >= voice.vibratoMinRows && !busy)
+                for (int r = std::max(voice.vibratoDelay, k.approach == '~' ? voice.glideRows : 0); r < rows; ++r)
                     command(channel, row + r, 'H', voice.vibrato);
             last = pitch;
         }
         row += rows;
     }
     closeMotif();
+}
+
+void Song::shuffle(int row, int rows, const std::vector<int>& ticks) {
+    if (ticks.empty()) fail("score: a shuffle needs row lengths");
+    int sum = 0;
+    for (int t : ticks) {
+        if (t < 1 || t > 31) fail("score: a row lasts 1 to 31 ticks");
+        sum += t;
+    }
+    if (sum != speed * static_cast<int>(ticks.size())) fail("score: a shuffle's row lengths must average 6 ticks");
+    if (control_ < 0) control_ = channel(32);
+    for (int r = 0; r < rows; ++r) command(control_, row + r, 'A', ticks[static_cast<size_t>(r) % ticks.size()]);
+    command(control_, row + rows, 'A', speed);
 }
 
 template <typename Step>
@@ -510,7 +645,7 @@ void Song::drums(int channel, int row, int rows, std::string_view pattern, const
     }
 }
 
-void Song::echo(int from, int to, int row, int rows, int delay, double scale) {
+void Song::echo(int from, int to, int row, int rows, int delay, double scale, int instrument) {
     bool sounding = false;
     for (int r = row; r < row + rows; ++r) {
         const it::Cell src = cell(from, r);
@@ -522,6 +657,7 @@ void Song::echo(int from, int to, int row, int rows, int delay, double scale) {
         if (src.note >= 0 && src.note < 120 && src.volume < 0 && src.command != 'G' - 64)
             dst.volume = static_cast<int>(std::lround(48 * scale));
         if (dst.command != 'G' - 64 && dst.command != 'H' - 64) dst.command = dst.param = 0;
+        if (instrument > 0 && dst.instrument > 0) dst.instrument = instrument;
     }
     if (sounding) release(to, row + rows + delay);
 }

@@ -13,6 +13,16 @@
 //   -:4          the previous note is held longer
 //   x            the previous pitch struck again
 //
+// Ornaments, written onto the note they decorate (only the main note counts as the melody):
+//   C6'D6:4      grace note: C6 sounds in the second half of the row before D6 (note delay)
+//   /D6:4 \D6:4  slide into D6 from a whole tone below / above, starting half a row early
+//   D6:4@3       the note starts 3 ticks late (note delay, 1..5)
+//   D6:8t  D6:8t1  trill with the note a whole tone (t1: a semitone) above, one a row, legato
+//   D6:4w  D6:4w1  mordent: the note, the one a whole tone (w1: a semitone) below, the note
+//   D6:4j47      arpeggio J47 (hex) held over the note
+//   D6:4q23      retrigger Q23 (hex) held over the note
+// Modifiers follow the length (or the pitch when there is none) and may be combined: D6:8@2t.
+//
 // Bass and arpeggio templates hold one character a row; a template shorter than the part
 // repeats. Bass: R root (the slash bass when the chord has one), O its octave, 5 fifth,
 // 3 third, 7 seventh (else the octave), L the semitone below the next chord's root,
@@ -60,6 +70,12 @@ struct Voice {
     int vibratoMinRows = 6;     // only notes at least this long get vibrato
     int vibrato = 0;            // Hxy parameter, 0 none
     int glideRows = 2;          // rows a ~glide takes
+};
+
+// A point of an envelope drawn in seconds: `value` reached `seconds` after the note starts.
+struct Point {
+    double seconds = 0;
+    int value = 0;
 };
 
 struct Drum {
@@ -138,6 +154,9 @@ public:
     it::Envelope sweep(int from, int to, double seconds) const;
     // A pitch envelope: `from` to `to` half-semitones over `seconds`.
     it::Envelope bend(int from, int to, double seconds) const;
+    // A filter envelope through the points (offsets -32..32 from the instrument's cutoff): a
+    // cutoff that opens on the attack and closes, or swells while the note is held.
+    it::Envelope contour(const std::vector<Point>& points) const;
     // A looping pan envelope swaying `depth` (0..32) to either side once every `seconds`.
     it::Envelope sway(int depth, double seconds) const;
 
@@ -156,13 +175,19 @@ public:
                 const Voice& voice, int lowestNote, std::string_view rhythm = {});
     void drums(int channel, int row, int rows, std::string_view pattern, const Kit& kit);
     // Copies a channel's notes onto another, `delay` rows later at `scale` of their volume; a
-    // note still sounding at the end of the range is released there on the copy.
-    void echo(int from, int to, int row, int rows, int delay, double scale);
+    // note still sounding at the end of the range is released there on the copy. The copy plays
+    // `instrument` when one is given.
+    void echo(int from, int to, int row, int rows, int delay, double scale, int instrument = 0);
     // Delays every note on the off-beats of the range by `ticks` (swing), on every channel, so
     // a swung row has no note left on the grid: the off-beat sixteenths when `step` is 1, the
     // off-beat eighths when it is 2. A glide on such a note moves to the volume column; any
     // other command there throws.
     void swing(int row, int rows, int ticks, int step = 1);
+    // Swing by row lengths: from `row` on, rows take `ticks` ticks in turn (8,4 swings the
+    // sixteenths 2:1; 8,8,4,4 swings the eighths), so every channel swings at once and the note
+    // columns' commands stay free. The lengths must average the song's 6 ticks a row; the
+    // row after the range goes back to 6. The speed commands sit on a channel of their own.
+    void shuffle(int row, int rows, const std::vector<int>& ticks);
     // Ramps the volume of the notes in the range from `fromScale` to `toScale` of their level.
     void dynamics(int channel, int row, int rows, double fromScale, double toScale);
     void dynamics(const std::vector<int>& channels, int row, int rows, double fromScale, double toScale);
@@ -185,6 +210,10 @@ private:
 
     void remember(const Progression& chords, int row, int rows);
     it::Envelope ramp(int from, int to, double seconds, bool filter) const;
+    // A note sounding from half-way through the row before `row`.
+    void grace(int channel, int row, int pitch, const Voice& voice, int volume);
+    // The channel's note moves to `pitch` on `row` without being struck again, within `ticks`.
+    void slideTo(int channel, int row, int pitch, int from, const Voice& voice, int ticks);
 
     std::string title_, about_;
     int tempo_;
@@ -194,6 +223,7 @@ private:
     std::vector<it::Sample> samples_;
     std::vector<int> pans_;
     std::vector<std::vector<it::Cell>> grid_;   // [channel][row]
+    int control_ = -1;                          // channel of the speed commands, once needed
     Material material_;
     std::map<int, int> metres_;                 // row -> rows a bar from there on
 };

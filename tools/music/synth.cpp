@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <limits>
 #include <numbers>
 #include <stdexcept>
 
@@ -96,10 +97,10 @@ it::Sample loopedSample(const std::string& name, const std::vector<double>& data
     return s;
 }
 
-// `cycles` cycles of `frames` frames each holding harmonics 1..H of the wave; each harmonic's
-// level moves from its `brightness` roll-off to its `morphBrightness` one and back over the
-// cycles (raised cosine), so the end meets the start.
-std::vector<double> cycles(Wave wave, int frames, int cycles, int harmonics, double brightness, double morphBrightness) {
+// `cycles` cycles of `frames` frames each holding harmonics 1..H of the wave, each harmonic's
+// level gliding once (raised cosine) from its `brightness` roll-off to its `morphBrightness` one.
+std::vector<double> cycles(Wave wave, int frames, int cycles, int harmonics, double brightness, double morphBrightness,
+                           int offset = 0) {
     const size_t total = static_cast<size_t>(frames) * static_cast<size_t>(cycles);
     std::vector<double> x(total, 0.0);
     for (int k = 1; k <= harmonics; ++k) {
@@ -107,12 +108,33 @@ std::vector<double> cycles(Wave wave, int frames, int cycles, int harmonics, dou
         if (std::abs(c) == 0) continue;
         const double from = rolloff(brightness, k), to = rolloff(morphBrightness, k);
         for (size_t n = 0; n < total; ++n) {
-            const double w = cycles > 1 ? 0.5 - 0.5 * std::cos(2 * pi * static_cast<double>(n) / static_cast<double>(total)) : 0.0;
-            const double ph = 2 * pi * k * static_cast<double>(n) / frames;
+            const double w = cycles > 1 ? 0.5 - 0.5 * std::cos(pi * static_cast<double>(n) / static_cast<double>(total)) : 0.0;
+            const double ph = 2 * pi * k * static_cast<double>(n + static_cast<size_t>(offset)) / frames;
             x[n] += (from + (to - from) * w) * (c.real() * std::cos(ph) + c.imag() * std::sin(ph));
         }
     }
     return x;
+}
+
+// The frame of a cycle to start from so that notes stopped after any part of a cycle leave the
+// least DC behind: where the running sum of the cycle from there averages zero.
+int quietStart(const std::vector<double>& cycle) {
+    const int n = static_cast<int>(cycle.size());
+    int best = 0;
+    double bestBias = std::numeric_limits<double>::max();
+    for (int s = 0; s < n; ++s) {
+        double run = 0, total = 0;
+        for (int i = 0; i < n; ++i) {
+            const double v = cycle[static_cast<size_t>((s + i) % n)];
+            total += run + v / 2;   // the sum up to the middle of frame i
+            run += v;
+        }
+        if (std::abs(total) < bestBias) {
+            bestBias = std::abs(total);
+            best = s;
+        }
+    }
+    return best;
 }
 
 // Octave bands over [low, high]; each with the harmonic count its top note allows.
@@ -223,8 +245,17 @@ SampleSet tone(const std::string& name, const ToneSpec& spec) {
     for (size_t i = 0; i < list.size(); ++i) {
         const Band& b = list[i];
         const int frames = nextPowerOfTwo(std::max(32, 4 * b.harmonics));
-        auto x = cycles(spec.wave, frames, spec.morphCycles, b.harmonics, spec.brightness, spec.morphBrightness);
-        set.samples.push_back(loopedSample(name + " " + std::to_string(i + 1), x, 0, frames * middleC));
+        // The timbre moves once, then one cycle loops: a loop of several cycles would repeat a
+        // few milliseconds apart and buzz with sidebands.
+        const double heldBrightness = spec.morphCycles > 1 ? spec.morphBrightness : spec.brightness;
+        const int start = quietStart(cycles(spec.wave, frames, 1, b.harmonics, heldBrightness, heldBrightness));
+        auto x = cycles(spec.wave, frames, spec.morphCycles, b.harmonics, spec.brightness, spec.morphBrightness, start);
+        if (spec.morphCycles > 1) {
+            const auto held = cycles(spec.wave, frames, 1, b.harmonics, spec.morphBrightness, spec.morphBrightness, start);
+            x.insert(x.end(), held.begin(), held.end());
+        }
+        const size_t loopBegin = x.size() - static_cast<size_t>(frames);
+        set.samples.push_back(loopedSample(name + " " + std::to_string(i + 1), x, loopBegin, frames * middleC));
         mapBand(set, b, static_cast<int>(i), i == 0, i + 1 == list.size());
     }
     return set;

@@ -33,12 +33,14 @@ struct ToneSpec {
     double brightness = 0;     // harmonic where a gentle roll-off begins; 0 none
     int lowNote = 36;          // range the instrument is played in
     int highNote = 84;
-    int morphCycles = 1;       // cycles in the loop; above 1 the timbre moves within it
-    double morphBrightness = 0;   // the roll-off reached half-way through those cycles
+    int morphCycles = 1;       // cycles of the attack in which the timbre moves; 1: none
+    double morphBrightness = 0;   // the roll-off those cycles reach and the loop holds
 };
-// A looped wave, one band-limited sample per octave band. With `morphCycles` above 1 the loop
-// holds that many cycles whose roll-off glides from `brightness` to `morphBrightness` and back,
-// so a held note's spectrum keeps moving and the loop stays seamless.
+// A looped wave, one band-limited sample per octave band, its loop a single cycle. With
+// `morphCycles` above 1 the note starts with that many cycles whose roll-off glides from
+// `brightness` to `morphBrightness`, the roll-off the loop then holds. (A filter envelope is the
+// longer-lived way to move a held note's timbre.) Each sample starts where in its cycle a note
+// cut short after any fraction of a cycle leaves, on average, no DC behind.
 SampleSet tone(const std::string& name, const ToneSpec& spec);
 
 struct PadSpec {

@@ -1,6 +1,6 @@
 #include "desktop/app_run.h"
 
-#include "gfx/resources.h"
+#include "core/resources.h"
 
 #include <sys/stat.h>
 

@@ -1,6 +1,6 @@
 #include "desktop/music_reference.h"
 
-#include "gfx/resources.h"
+#include "core/resources.h"
 
 #include <libopenmpt/libopenmpt.hpp>
 

@@ -69,22 +69,42 @@ score::Kit addKit(score::Song& song, const KitSounds& k) {
     return kit;
 }
 
-int addVoice(score::Song& song, const std::string& name, synth::SampleSet sound, const score::Shape& shape,
-             int level, bool overlap, const Colour& colour) {
+namespace {
+
+score::InstrumentSpec voiceSpec(score::Song& song, const std::string& name, const score::Shape& shape, bool overlap,
+                                const Colour& colour) {
     score::InstrumentSpec spec;
     spec.name = name;
-    spec.sound = std::move(sound);
-    spec.sampleVolume = level;
     spec.volume = song.adsr(shape);
     spec.newNoteAction = overlap ? 2 : 0;
     spec.fadeOut = 24;
     spec.filterCutoff = colour.cutoff;
     spec.filterResonance = colour.cutoff >= 0 ? colour.resonance : -1;
-    if (colour.sweepSeconds > 0) spec.pitch = song.sweep(colour.sweepFrom, colour.sweepTo, colour.sweepSeconds);
+    if (!colour.contour.empty())
+        spec.pitch = song.contour(colour.contour);
+    else if (colour.sweepSeconds > 0)
+        spec.pitch = song.sweep(colour.sweepFrom, colour.sweepTo, colour.sweepSeconds);
     if (colour.sway > 0) spec.panning = song.sway(colour.sway, colour.swaySeconds);
     spec.vibratoDepth = colour.vibratoDepth;
     spec.vibratoSpeed = colour.vibratoDepth > 0 ? colour.vibratoSpeed : 0;
     spec.vibratoRate = colour.vibratoDepth > 0 ? colour.vibratoRate : 0;
+    return spec;
+}
+
+}  // namespace
+
+int addVoice(score::Song& song, const std::string& name, synth::SampleSet sound, const score::Shape& shape,
+             int level, bool overlap, const Colour& colour) {
+    score::InstrumentSpec spec = voiceSpec(song, name, shape, overlap, colour);
+    spec.sound = std::move(sound);
+    spec.sampleVolume = level;
+    return song.instrument(std::move(spec));
+}
+
+int addCopy(score::Song& song, int of, const std::string& name, const score::Shape& shape, bool overlap,
+            const Colour& colour) {
+    score::InstrumentSpec spec = voiceSpec(song, name, shape, overlap, colour);
+    spec.sharesSamplesOf = of;
     return song.instrument(std::move(spec));
 }
 

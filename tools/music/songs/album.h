@@ -56,7 +56,13 @@ struct Colour {
     double swaySeconds = 4;
     int vibratoDepth = 0;       // auto-vibrato, rising in over `vibratoRate`
     int vibratoSpeed = 24, vibratoRate = 48;
+    std::vector<score::Point> contour = {};   // a filter envelope of several points, in place of the sweep
 };
+
+// A second instrument playing `of`'s samples with its own shape and colour: an echo or a
+// doubling that the mix and the measurements can tell from the original.
+int addCopy(score::Song& song, int of, const std::string& name, const score::Shape& shape, bool overlap = false,
+            const Colour& colour = {});
 
 // A pitched instrument: `sound` shaped by `shape`, at sample global volume `level`. The
 // note-off action lets a released note ring under the next one when `overlap` is set.

@@ -1,150 +1,171 @@
-// Copper Skies: G minor (dorian), 112 BPM. A warm sunset groove: a gliding saw lead, a busy
-// syncopated bass with a quacking filter, organ stabs on the off-beats, claps, and the whole
-// groove swung.
+// Copper Skies: E flat, 98 BPM, a swung blues. Every row pair is shuffled (seven ticks, then
+// five), so hats, bass, keys and lead all lean the same way; twelve-bar choruses with a
+// secondary dominant, a six-bar bridge that borrows from the minor, and a horn-like lead whose
+// filter opens on each attack and settles back, right of centre, answered by the keys on the left.
+// Form: intro 4, blues 12, blues 12, bridge 6, break 4, blues 12 (the lead takes a solo),
+// bridge 6, blues 12, tag 3.
 #include "album.h"
 
 namespace album {
 
 score::Composition copperSkies() {
     score::Song s("Copper Skies",
-                  "Late sun over rooftops, a warm groove that will not sit\n"
-                  "still, and a saw lead that bends every note it can.\n"
-                  "Key: G minor, 112 BPM.",
-                  112);
+                  "Late sun on copper roofs: a swung blues that takes its time,\n"
+                  "a horn of a lead that leans on every blue note, and keys\n"
+                  "that answer from across the street.\n"
+                  "Key: E flat major, 98 BPM.",
+                  98);
 
-    const int lead = addVoice(s, "Copper saw lead", synth::tone("lead", {synth::Wave::Saw, 36, 12, 60, 86, 8, 7}),
-                              {0.004, 0.4, 0.7, 0.12}, 40);
-    // The bass quacks: a resonant filter snapping shut on every note.
-    const int bass = addVoice(s, "Funk bass", synth::tone("bass", {synth::Wave::Pulse25, 40, 10, 28, 64}),
-                              {0.002, 0.18, 0.45, 0.04}, 54, false,
-                              Colour{.cutoff = 62, .resonance = 64, .sweepFrom = 30, .sweepTo = -12, .sweepSeconds = 0.14});
-    const int organ = addVoice(s, "Organ stab", synth::tone("organ", {synth::Wave::Organ, 8, 0, 55, 84}),
-                               {0.004, 0.12, 0.35, 0.08}, 28, false, Colour{.cutoff = 84, .resonance = 20});
-    const int pad = addVoice(s, "Dusk pad", synth::pad("pad", {synth::Wave::Saw, 8, 3, 80, 5}),
-                             {0.4, 0.6, 0.8, 0.7}, 20, true, Colour{.cutoff = 76, .sway = 24, .swaySeconds = 6.4});
-    const int keys = addVoice(s, "Keys", synth::fm("keys", {1, 1, 1, 0.8, 2.4, 0.03, 60, 90}),
-                              {0.002, 0.6, 0.2, 0.2}, 28, true);
+    // The filter opens with the attack and settles half-way back: a horn's bloom.
+    const int lead = addVoice(s, "Horn lead", synth::tone("lead", {synth::Wave::Saw, 36, 9, 60, 96}),
+                              {0.012, 0.35, 0.72, 0.14}, 64, false,
+                              Colour{.cutoff = 84, .resonance = 24, .vibratoDepth = 6, .vibratoSpeed = 18, .vibratoRate = 80,
+                                     .contour = {{0, 10}, {0.03, 26}, {0.4, -22}, {1.2, -26}}});
+    const int echo = addCopy(s, lead, "Horn echo", {0.012, 0.35, 0.6, 0.2}, false, Colour{.cutoff = 60, .resonance = 10});
+    const int keys = addVoice(s, "Copper keys", synth::fm("keys", {1, 1, 1, 0.9, 2.8, 0.04, 48, 88}),
+                              {0.002, 0.5, 0.25, 0.15}, 22, false, Colour{.cutoff = 74});
+    const int bass = addVoice(s, "Round bass", synth::tone("bass", {synth::Wave::Hollow, 24, 7, 28, 60}),
+                              {0.003, 0.2, 0.55, 0.05}, 56, false,
+                              Colour{.cutoff = 58, .resonance = 36, .sweepFrom = 26, .sweepTo = -10, .sweepSeconds = 0.18});
+    const int pad = addVoice(s, "Dusk organ", synth::pad("organ", {synth::Wave::Organ, 8, 3, 72, 0}),
+                             {0.3, 0.5, 0.75, 0.5}, 18, true, Colour{.cutoff = 66, .sway = 20, .swaySeconds = 6.1});
     KitSounds sounds;
-    sounds.kick = {160, 60, 0.035, 0.15, 0.38, 0.45, 1.8};
-    sounds.snare = {190, 340, 0.05, 0.1, 0.8, 900, 9000, 0.26};
+    sounds.kick = {140, 50, 0.04, 0.16, 0.4, 0.2, 1.3};
+    sounds.snare = {170, 300, 0.05, 0.14, 0.7, 700, 7000, 0.3};
     sounds.clap = true;
-    sounds.metal = {6000, 16000, 0.4, 4096, 9};
-    sounds.tom = {120, 1.5, 0.14, 0.34};
-    sounds.level = 50;
+    sounds.clapSpec = {1100, 0.08, 0.26};
+    sounds.metal = {5000, 14000, 0.6, 4096, 5};
+    sounds.level = 58;
+    sounds.cymbalLevel = 32;
     const score::Kit kit = addKit(s, sounds);
 
-    // Saw on the left, its echo and the organ on the right; the hats and pads lean left.
-    const int chLead = s.channel(12), chEcho = s.channel(56), chOrgan1 = s.channel(40);
-    const int chOrgan2 = s.channel(48), chOrgan3 = s.channel(56), chPad1 = s.channel(0);
-    const int chPad2 = s.channel(20), chBass = s.channel(42), chKick = s.channel(22);
-    const int chSnare = s.channel(40), chHats = s.channel(6), chPerc = s.channel(50);
-    const int chKeys = s.channel(38);
-    const std::vector<int> organs = {chOrgan1, chOrgan2, chOrgan3};
+    // Lead right, the keys' answers left, the organ spread wide; hats right, ride left.
+    const int chLead = s.channel(42), chEcho = s.channel(20), chKeys1 = s.channel(10), chKeys2 = s.channel(16);
+    const int chKeys3 = s.channel(22), chPad1 = s.channel(0), chPad2 = s.channel(64);
+    const int chBass = s.channel(30), chKick = s.channel(32), chSnare = s.channel(28);
+    const int chHats = s.channel(46), chRide = s.channel(14), chPerc = s.channel(36);
+    const std::vector<int> keysCh = {chKeys1, chKeys2, chKeys3};
     const std::vector<int> pads = {chPad1, chPad2};
 
-    const score::Voice leadVoice{lead, 44, 0, 4, 6, 0x64, 2};
+    const score::Voice leadVoice{lead, 58, 0, 6, 8, 0x33, 2};
+    const score::Voice keysVoice{keys, 40};
     const score::Voice bassVoice{bass, 52};
-    const score::Voice organVoice{organ, 36};
-    const score::Voice padVoice{pad, 30};
-    const score::Voice keysVoice{keys, 36};
+    const score::Voice padVoice{pad, 28};
 
     const int bar = s.rowsPerBar();
-    const score::Progression vamp("Gm7 C7 Gm7 C7 Ebmaj7 F Gm7 C7", bar);
-    const score::Progression lift("Ebmaj7 F Dm7 Gm7 Cm7 F Bb D7", bar);
-    const score::Progression bridge("Cm7 Dm7 Ebmaj7 F Cm7 Dm7 Ebmaj7 D7", bar);
-
-    const char* riff =
-        "G5:3 Bb5:3 C6:2 ~D6:6 r:2 | F6:2 D6:2 C6:4 Bb5:2 C6:6 | G5:3 Bb5:3 C6:2 ~D6:4 F6:2 G6:2 | E6:8 D6:4 r:4 |"
-        "Bb5:3 C6:3 D6:2 ~Eb6:6 D6:2 | C6:3 D6:3 F6:2 ~A6:8 | G6:2 F6:2 D6:4 C6:2 D6:6 | r:16";
-    const char* riff2 =
-        "G5:3 Bb5:3 C6:2 ~D6:6 r:2 | F6:2 D6:2 C6:4 Bb5:2 C6:6 | G5:3 Bb5:3 C6:2 ~D6:4 F6:2 G6:2 | A6:4 G6:4 E6:8 |"
-        "G6:3 F6:3 D6:2 ~Eb6:6 D6:2 | C6:3 D6:3 F6:2 ~A6:8 | Bb6:4 A6:2 G6:2 F6:2 D6:6 | ~G6:12 r:4";
-    const char* soar =
-        "G6:8 F6:4 D6:4 | A6:8 G6:4 F6:4 | F6:6 E6:2 D6:4 A5:4 | Bb5:4 D6:4 G6:8 |"
-        "Eb6:8 D6:6 C6:2 | F6:6 ~A6:2 G6:4 F6:4 | D6:4 F6:4 Bb6:8 | A6:4 F#6:2 D6:10";
-    const char* keysLine =
-        "Eb6:4 G6:4 Bb6:8 | D6:4 F6:4 A6:8 | C6:4 D6:4 F6:8 | G6:4 Bb6:4 D7:8 |"
-        "Eb6:4 G6:4 Bb6:8 | F6:4 A6:4 D7:8 | G6:4 Bb6:4 D7:8 | F#6:6 A6:2 C7:8";
-
     auto at = [&](int b) { return s.bar(b); };
-    const char* stab = "..x...x...x..x..";
-    auto groove = [&](int b, int bars, const score::Progression& p, bool full) {
-        s.bass(chBass, at(b), bars * bar, p, full ? "R..R.rO.R.7.5.rL" : "R.....O...7.5...", bassVoice, 36);
-        s.drums(chKick, at(b), bars * bar, full ? "k.....k.k.....k." : "k.........k.....", kit);
-        s.drums(chSnare, at(b), bars * bar, full ? "....c..g....c.g." : "....c.......c...", kit);
-        s.drums(chHats, at(b), bars * bar, "h.hHh.hoh.hHh.hH", kit);
-        s.chords(organs, at(b), bars * bar, p, organVoice, 58, stab);
+    const score::Progression blues("Eb9 Ab9 Eb9 Eb9 Ab9 Ab9 Eb9 C7 Fm7 Bb7 Eb9,Db9 Bb7sus4", bar);
+    const score::Progression bridge("Cm7 Abmaj7 Bbm7 Eb7 Abmaj7 Bb7sus4", bar);
+    const score::Progression vamp("Eb9 Eb7sus4 Eb9 Db/Eb", bar);
+    const score::Progression tag("Ab9 Db9 Eb9", bar);
+
+    const char* chorusA =
+        "r:2 Bb5:2 Db6:1 Eb6:3 r:2 Bb5:2 G5:2 Bb5:2 | Gb5'G5:6 F5:2 Eb5:4 r:4 |"
+        "r:2 Bb5:2 Db6:1 Eb6:3 r:2 G6:2 F6:2 Eb6:2 | Db6:4 ~C6:2 Bb5:6 r:4 |"
+        "r:2 C6:2 Eb6:1 Gb6:3 r:2 F6:2 Eb6:2 C6:2 | Eb6:6w C6:2 Ab5:4 r:4 |"
+        "r:2 Bb5:2 G5:1 Bb5:3 Db6:4 C6:2 Bb5:2 | E6:6t1 C6:2 G5:4 Bb5:4 |"
+        "Ab5:3 C6:3 Eb6:2 r:2 F6:2 Eb6:2 C6:2 | D6:4 ~F6:4 Ab6:2 G6:2 F6:4 |"
+        "G6:3 F6:3 Eb6:2 F6:3 Eb6:3 Db6:2 | Eb6:8j57 r:2 G5:2 Bb5:2 Db6:2";
+    const char* chorusB =
+        "r:2 Eb6:2 Db6:1 Bb5:3 r:2 G5:2 Bb5:2 Db6:2 | C6:6 Ab5:2 Gb5'G5:4 F5:4 |"
+        "r:2 Eb6:2 Db6:1 Bb5:3 r:2 Eb6:2 F6:2 G6:2 | Bb6:4 ~Ab6:2 G6:6 r:4 |"
+        "r:2 Ab6:2 Gb6:1 Eb6:3 r:2 C6:2 Eb6:2 F6:2 | Gb6'G6:6 Eb6:2 C6:4 r:4 |"
+        "r:2 G6:2 F6:1 Eb6:3 Db6:4 Bb5:2 G5:2 | Bb5:6t C6:2 E6:4 G6:4 |"
+        "F6:3 Eb6:3 C6:2 r:2 Ab5:2 C6:2 Eb6:2 | D6:4 F6:2 Ab6:2 ~Bb6:4 Ab6:4 |"
+        "G6:3 Bb6:3 G6:2 F6:3 Db6:3 Bb5:2 | Eb6:12 r:4";
+    const char* solo =
+        "Bb5:1 C6:1 Db6:1 Eb6:1 G6:4q03 r:2 F6:2 Eb6:2 Db6:2 | /Eb6:6 C6:2 Ab5:2 C6:2 Eb6:4 |"
+        "G6:2 r:1 G6:1 F6:2 Eb6:2 Db6:2 Bb5:2 G5:4 | Bb5:8t1 r:4 Db6:2 D6:2 |"
+        "Eb6:2 Gb6:2 Ab6:2 C7:6 Bb6:1 Ab6:1 Gb6:2 | F6:4 Eb6:2 C6:2 Ab5:8 |"
+        "G5:1 Bb5:1 Db6:1 Eb6:1 G6:6 F6:2 Eb6:4 | E6:2 G6:2 Bb6:2 Db7:6 C7:4 |"
+        "Ab6:6 G6:1 F6:1 Eb6:4 C6:4 | D6:2 F6:2 Ab6:4j37 G6:4 F6:4 |"
+        "Eb6:3 G6:3 Bb6:2 Db7:3 Bb6:3 Ab6:2 | Bb6:8w F6:4 r:4";
+    const char* bridgeTune =
+        "G6:6 Eb6:2 C6:4 D6:2 Eb6:2 | C6:8 ~G6:4 Eb6:2 C6:2 | Db6:3 F6:3 Ab6:2 r:2 F6:2 Db6:4 |"
+        "G6:4 Gb6:2 F6:2 Eb6:2 Db6:2 Bb5:4 | Eb6:6 C6:2 G6:8 | F6:4 Eb6:2 F6:2 r:4 Bb5:1 C6:1 D6:2";
+    // The keys answer the lead in the gaps it leaves on the downbeats.
+    const char* answers = "Eb6:2 r:14 | r:8 Ab5:2 Bb5:2 C6:2 r:2 | Eb6:2 r:14 | r:6 Db6:2 Bb5:2 G5:2 r:4";
+
+    constexpr int bassRoot = 36;
+    auto crash = [&](int b) { s.drums(chPerc, at(b), 1, "C", kit); };
+    auto groove = [&](int b, int bars, bool ride) {
+        s.drums(chKick, at(b), bars * bar, "k..k....k.k.....", kit);
+        s.drums(chSnare, at(b), bars * bar, "....S..g.g..S.g.", kit);
+        if (ride)
+            s.drums(chRide, at(b), bars * bar, "r..rr..rr..rr.rr", kit);
+        else
+            s.drums(chHats, at(b), bars * bar, "hhHhhhHhhhHhhhHo", kit);
     };
-    auto fill = [&](int b) {
-        s.drums(chSnare, at(b), bar, "....c.......SSSS", kit);
-        s.command(chSnare, at(b) + 14, 'Q', 0x24);
-        s.drums(chPerc, at(b), bar, "........t.m.f...", kit);
+    auto turn = [&](int b) {
+        s.drums(chKick, at(b), bar, "k..k....k.......", kit);
+        s.drums(chSnare, at(b), bar, "....S..g..SgS.SS", kit);
+        s.drums(chPerc, at(b) + 8, 8, "..t.m.f.", kit);
+    };
+    const std::vector<int> band = {chPad1, chPad2, chKeys1, chKeys2, chKeys3, chBass, chKick, chSnare, chHats, chRide};
+    auto bluesAt = [&](int b, const char* tune, bool ride, double level) {
+        crash(b);
+        s.chords(pads, at(b), 12 * bar, blues, padVoice, 55);
+        s.chords(keysCh, at(b), 12 * bar, blues, keysVoice, 60, "..x-..x-...x-.x-");
+        s.bass(chBass, at(b), 12 * bar, blues, "R.rO..R.5.7.R.rL", bassVoice, bassRoot);
+        groove(b, 11, ride);
+        turn(b + 11);
+        s.melody(chLead, at(b), tune, leadVoice);
+        s.dynamics(band, at(b), 12 * bar, level, level);
+    };
+    auto bridgeAt = [&](int b) {
+        crash(b);
+        s.chords(pads, at(b), 6 * bar, bridge, padVoice, 55);
+        s.chords(keysCh, at(b), 6 * bar, bridge, keysVoice, 60, "x-.x-...x-.x-...");
+        s.bass(chBass, at(b), 6 * bar, bridge, "R...O.R...5.R.3.", bassVoice, bassRoot);
+        s.drums(chKick, at(b), 6 * bar, "k.......k.k.....", kit);
+        s.drums(chSnare, at(b), 6 * bar, "....c.......c..g", kit);
+        s.drums(chHats, at(b), 6 * bar, "h.H.h.H.h.H.h.Ho", kit);
+        s.melody(chLead, at(b), bridgeTune, leadVoice);
+        s.echo(chLead, chEcho, at(b), 6 * bar - 3, 3, 0.4, echo);
     };
 
-    // Intro: organ and hats alone, then the bass slides in.
-    s.chords(organs, at(0), 4 * bar, vamp, organVoice, 58, stab);
-    s.drums(chHats, at(0), 4 * bar, "h.hHh.hoh.hHh.hH", kit);
-    groove(4, 3, vamp, false);
-    fill(7);
+    // Intro: the groove alone over an Eb pedal, the keys answering themselves.
+    s.chords(keysCh, at(0), 4 * bar, vamp, keysVoice, 60, "..x-..x-...x-.x-");
+    s.bass(chBass, at(0), 4 * bar, vamp, "R.rO..R.5.7.R.rL", bassVoice, bassRoot);
+    s.drums(chHats, at(0), 4 * bar, "hhHhhhHhhhHhhhHo", kit);
+    s.drums(chKick, at(2), 2 * bar, "k..k....k.k.....", kit);
+    s.drums(chSnare, at(3), bar, "....S..g..SgS.SS", kit);
+    s.dynamics(chHats, at(0), 2 * bar, 0.3, 0.6);
+    s.dynamics({chKeys1, chKeys2, chKeys3, chBass, chKick, chSnare}, at(0), 4 * bar, 0.6, 0.6);
 
-    // Theme 1.
-    for (int b : {8, 40}) {
-        s.drums(chPerc, at(b), 1, "C", kit);
-        groove(b, 7, vamp, true);
-        fill(b + 7);
-        s.melody(chLead, at(b), b == 8 ? riff : riff2, leadVoice);
-        s.echo(chLead, chEcho, at(b), 8 * bar - 3, 3, 0.4);
-    }
-    // Lift: pads open up, the lead soars, the keys answer.
-    for (int b : {16, 48}) {
-        s.drums(chPerc, at(b), 1, "C", kit);
-        groove(b, 7, lift, true);
-        s.chords(pads, at(b), 8 * bar, lift, padVoice, 62);
-        fill(b + 7);
-        s.melody(chLead, at(b), soar, leadVoice);
-        s.echo(chLead, chEcho, at(b), 8 * bar - 3, 3, 0.4);
-        if (b == 48) s.melody(chKeys, at(b), keysLine, keysVoice);
-    }
-    // Bridge: drums thin out, the keys take the tune over the pads.
-    for (int ch : {chLead, chOrgan1, chOrgan2, chOrgan3}) s.release(ch, at(24));
-    s.chords(pads, at(24), 8 * bar, bridge, padVoice, 62);
-    s.command(chPerc, at(24), 'V', 0x5C);
-    s.command(chPerc, at(32), 'V', 0x80);
-    s.bass(chBass, at(24), 8 * bar, bridge, "R.......R..5..O.", bassVoice, 36);
-    s.drums(chHats, at(24), 8 * bar, "h...h.h.h...h.hh", kit);
-    s.drums(chKick, at(28), 4 * bar, "k.........k.....", kit);
-    s.melody(chKeys, at(24), keysLine, keysVoice);
-    s.echo(chKeys, chEcho, at(24), 8 * bar, 3, 0.35);
-    // The rise back into the theme.
-    groove(32, 7, vamp, true);
-    s.melody(chKeys, at(32), "G6:8 F6:8 | E6:8 C6:8 | G6:8 F6:8 | E6:8 Bb5:8 | Bb5:8 C6:8 | F6:8 A6:8 | G6:8 F6:8", keysVoice);
-    s.release(chKeys, at(40));
-    s.drums(chSnare, at(39), bar, "c.c.c.c.SSSSSSSS", kit);
-    s.dynamics(chSnare, at(39), bar, 0.5, 1.0);
+    bluesAt(4, chorusA, false, 0.6);
+    bluesAt(16, chorusB, false, 0.8);
+    s.melody(chEcho, at(16), answers, keysVoice);
+    bridgeAt(28);
 
-    // Outro: the vamp fades on the organ, a last G minor chord.
-    s.drums(chPerc, at(56), 1, "C", kit);
-    groove(56, 4, vamp, true);
-    s.melody(chLead, at(56), "G5:3 Bb5:3 C6:2 ~D6:6 r:2 | F6:2 D6:2 C6:4 Bb5:2 C6:6 | G5:3 Bb5:3 C6:2 ~D6:8 | G6:16", leadVoice);
-    s.echo(chLead, chEcho, at(56), 4 * bar, 3, 0.4);
-    s.release(chKeys, at(56));
-    s.release(chLead, at(60));
-    s.chords(organs, at(60), 4 * bar, vamp, organVoice, 58, stab);
-    s.dynamics(organs, at(60), 4 * bar, 1.0, 0.4);
-    s.drums(chHats, at(60), 3 * bar, "h.hHh.hoh.hHh.hH", kit);
-    s.dynamics(chHats, at(60), 3 * bar, 1.0, 0.3);
-    s.bass(chBass, at(60), 3 * bar, vamp, "R.....O...7.5...", bassVoice, 36);
-    s.drums(chPerc, at(64), 1, "C", kit);
-    s.chords(pads, at(64), bar, score::Progression("Gm9", bar), padVoice, 62);
-    s.bass(chBass, at(64), 1, vamp, "R", bassVoice, 36);
-    s.drums(chKick, at(64), 1, "K", kit);
-    for (int ch : {chOrgan1, chOrgan2, chOrgan3, chKeys}) s.release(ch, at(64));
-    for (int r = 0; r < bar; ++r)
-        for (int ch : pads) s.command(ch, at(64) + r, 'D', 0xF1);
-    for (int ch : {chPad1, chPad2, chBass}) s.release(ch, at(65));
-    // The whole groove swings: every note on an off-beat sixteenth comes two ticks late.
-    s.swing(0, at(66), 2);
-    return s.finish(at(66), 48);
+    // Break: four bars of bass, rim and keys; the lead rests.
+    crash(34);
+    s.command(chPerc, at(34), 'V', 0x5A);
+    s.chords(keysCh, at(34), 4 * bar, vamp, {keys, 30}, 60, "x-....x-..x-....");
+    s.bass(chBass, at(34), 4 * bar, vamp, "R.......R..r..O.", {bass, 40}, bassRoot);
+    s.drums(chRide, at(34), 4 * bar, "r.....r...r.....", kit);
+    s.drums(chSnare, at(37), bar, "g.g.g.g.s.s.S.SS", kit);
+    s.command(chPerc, at(38), 'V', 0x80);
+
+    bluesAt(38, solo, true, 1.0);
+    bridgeAt(50);
+    bluesAt(56, chorusA, false, 1.0);
+    s.melody(chEcho, at(56), answers, keysVoice);
+
+    // Tag: the last turn around, the lead holding its blue note into the home chord.
+    crash(68);
+    s.chords(pads, at(68), 3 * bar, tag, padVoice, 55);
+    s.chords(keysCh, at(68), 3 * bar, tag, keysVoice, 60, "x-..x-....x-....");
+    s.bass(chBass, at(68), 2 * bar, tag, "R.rO..R.5.7.R...", bassVoice, bassRoot);
+    s.drums(chKick, at(68), 2 * bar, "k..k....k.k.....", kit);
+    s.drums(chHats, at(68), 2 * bar, "hhHhhhHhhhHhhhHo", kit);
+    s.dynamics(chHats, at(68), 2 * bar, 1.0, 0.4);
+    s.melody(chLead, at(68), "r:2 C6:2 Eb6:1 Gb6:3 r:2 F6:2 Eb6:2 C6:2 | Db6:4 B5:2 Db6:2 Ab5:8 | Gb5'G5:16", leadVoice);
+    s.bass(chBass, at(70), bar, tag, "R...............", bassVoice, bassRoot);
+    s.drums(chPerc, at(70), 1, "C", kit);
+    s.shuffle(0, at(70), {7, 5});
+    for (int ch : {chPad1, chPad2, chKeys1, chKeys2, chKeys3, chBass, chLead, chEcho}) s.release(ch, at(71));
+    return s.finish(at(72), 48);
 }
 
 }  // namespace album

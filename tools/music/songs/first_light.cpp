@@ -1,183 +1,202 @@
-// First Light: the opener. D major, 124 BPM; a bright pulse lead over a sunrise of pads and
-// arpeggios, a sung-out chorus, a breakdown of bells and a last, bigger chorus.
+// First Light: the opener. F major with a raised fourth, 116 BPM; a lead that brightens inside
+// every held note like the sky does, over a Lydian pedal that keeps the morning open.
+// Form: intro 6, verse 10, chorus 12, interlude 4, verse 10, chorus 12, breakdown 6, rise 2,
+// chorus 12, outro 5.
 #include "album.h"
 
 namespace album {
 
 score::Composition firstLight() {
     score::Song s("First Light",
-                  "The opener: morning over the water, a pulse lead that climbs\n"
-                  "out of the haze and a chorus you can sing along to.\n"
-                  "Key: D major, 124 BPM.",
-                  124);
+                  "The opener: the sky brightening over the water, a lead that\n"
+                  "opens up inside every long note, and a chorus that climbs\n"
+                  "out of a borrowed chord into the sun.\n"
+                  "Key: F major, 116 BPM.",
+                  116);
 
-    const int lead = addVoice(s, "Pulse lead", synth::tone("lead", {synth::Wave::Pulse25, 40, 14, 60, 88, 4, 6}),
-                              {0.004, 0.35, 0.62, 0.12}, 58, false, Colour{.vibratoDepth = 5});
-    const int bass = addVoice(s, "Round bass", synth::tone("bass", {synth::Wave::Saw, 48, 9, 30, 56}),
-                              {0.003, 0.3, 0.55, 0.06}, 52, false,
-                              Colour{.cutoff = 60, .resonance = 48, .sweepFrom = 32, .sweepTo = -8, .sweepSeconds = 0.3});
-    const int pad = addVoice(s, "Haze pad", synth::pad("pad", {synth::Wave::Saw, 10, 3, 96, 6}),
-                             {0.35, 0.5, 0.8, 0.6}, 24, true, Colour{.cutoff = 78, .sway = 22, .swaySeconds = 5.8});
-    const int pluck = addVoice(s, "Pluck", synth::tone("pluck", {synth::Wave::Square, 24, 7, 64, 96}),
-                               {0.002, 0.16, 0.0, 0.05}, 30, false,
-                               Colour{.cutoff = 82, .resonance = 70, .sweepFrom = 32, .sweepTo = -24, .sweepSeconds = 0.18});
-    const int bell = addVoice(s, "Glock", synth::fm("bell", {1, 4, 1, 0.9, 2.6, 0.05, 72, 100}),
-                              {0.002, 0.7, 0.0, 0.3}, 26, true, Colour{.cutoff = 88});
+    // The lead's filter opens over a third of a second after each attack: the sunrise in small.
+    const int lead = addVoice(s, "Dawn lead", synth::tone("lead", {synth::Wave::Saw, 40, 10, 60, 96}),
+                              {0.01, 0.4, 0.75, 0.18}, 64, false,
+                              Colour{.cutoff = 84, .resonance = 36, .vibratoDepth = 4, .vibratoSpeed = 20, .vibratoRate = 64,
+                                     .contour = {{0, -30}, {0.4, 14}, {1.2, 20}}});
+    const int echo = addCopy(s, lead, "Dawn echo", {0.01, 0.4, 0.6, 0.2}, false,
+                             Colour{.cutoff = 70, .resonance = 20, .contour = {{0, -24}, {0.5, 8}}});
+    const int bass = addVoice(s, "Warm bass", synth::tone("bass", {synth::Wave::Triangle, 24, 8, 28, 56}),
+                              {0.004, 0.25, 0.7, 0.08}, 54, false,
+                              Colour{.cutoff = 56, .resonance = 30, .sweepFrom = 28, .sweepTo = -6, .sweepSeconds = 0.25});
+    const int pad = addVoice(s, "Morning pad", synth::pad("pad", {synth::Wave::Triangle, 12, 3, 80, 0}),
+                             {0.6, 0.8, 0.85, 0.9}, 26, true,
+                             Colour{.cutoff = 70, .sweepFrom = -16, .sweepTo = 10, .sweepSeconds = 1.5, .sway = 18, .swaySeconds = 7.2});
+    const int pluck = addVoice(s, "Harp pluck", synth::tone("pluck", {synth::Wave::Pulse25, 24, 6, 60, 96}),
+                               {0.002, 0.22, 0.0, 0.08}, 14, true,
+                               Colour{.cutoff = 90, .resonance = 50, .sweepFrom = 28, .sweepTo = -20, .sweepSeconds = 0.15});
+    const int bell = addVoice(s, "Celesta", synth::fm("bell", {1, 3, 1, 0.7, 2.2, 0.04, 72, 100}),
+                              {0.002, 0.9, 0.0, 0.4}, 20, true, Colour{.cutoff = 96});
     KitSounds sounds;
-    sounds.kick = {170, 60, 0.04, 0.17, 0.40, 0.3, 1.5};
-    sounds.metal.seed = 3;
+    sounds.kick = {150, 52, 0.035, 0.15, 0.36, 0.25, 1.4};
+    sounds.snare = {200, 340, 0.04, 0.11, 0.8, 1400, 8000, 0.3, 22050};
+    sounds.metal.seed = 11;
+    sounds.metal.lowHz = 6500;
+    sounds.level = 60;
+    sounds.cymbalLevel = 34;
     const score::Kit kit = addKit(s, sounds);
 
-    // The lead left of centre with its echo far right; the arpeggio right, the hats left.
-    const int chLead = s.channel(12), chEcho = s.channel(64), chArp = s.channel(56);
-    const int chPad1 = s.channel(0), chPad2 = s.channel(32), chPad3 = s.channel(64);
-    const int chBass = s.channel(42), chKick = s.channel(22), chSnare = s.channel(44);
-    const int chHats = s.channel(4), chPerc = s.channel(52), chBell = s.channel(54);
+    // The lead right of centre, its answers and echo far left; the harp far right, the celesta left;
+    // the kick left of the snare, so the halves of the picture pulse apart on the beat.
+    const int chLead = s.channel(40), chEcho = s.channel(4), chArp = s.channel(60), chBell = s.channel(18);
+    const int chPad1 = s.channel(0), chPad2 = s.channel(24), chPad3 = s.channel(56);
+    const int chBass = s.channel(30), chKick = s.channel(22), chSnare = s.channel(40);
+    const int chHats = s.channel(22), chPerc = s.channel(34);
     const std::vector<int> pads = {chPad1, chPad2, chPad3};
 
-    const score::Voice leadVoice{lead, 46, 0, 4, 6, 0x53, 2};
+    const score::Voice leadVoice{lead, 64, 0, 6, 8, 0x42, 2};
+    const score::Voice answerVoice{echo, 44, 0, 6, 8, 0x42, 2};
     const score::Voice bassVoice{bass, 50};
     const score::Voice padVoice{pad, 30};
-    const score::Voice pluckVoice{pluck, 24};
-    const score::Voice bellVoice{bell, 40, 0, 4, 6, 0, 2};
+    const score::Voice pluckVoice{pluck, 26};
+    const score::Voice bellVoice{bell, 40};
 
     const int bar = s.rowsPerBar();
-    const score::Progression verse("D A/C# Bm G D A/C# Bm G,A", bar);
-    const score::Progression chorus("G A/G F#m7 B7 Em7 Gm6 D/A A", bar);
-    const score::Progression breakdown("Bm G D A/C# Bm Gmaj7 Em7 F#7", bar);
-    const score::Progression rise("Em Em A A", bar);
-    const score::Progression home("D A/C# Bm G Bb C G,A D", bar);
-
-    const char* themeA =
-        "F#5:4 A5:2 D6:6 C#6:2 D6:2 | E6:3 C#6:5 A5:6 r:2 | B5:4 D6:2 F#6:6 E6:2 D6:2 | D6:6 B5:2 A5:4 G5:2 A5:2 |"
-        "F#5:4 A5:2 D6:6 C#6:2 D6:2 | E6:4 F#6:4 E6:4 C#6:4 | D6:6 C#6:2 B5:4 A5:4 | B5:4 A5:2 G5:2 E5:4 A5:4";
-    const char* themeA2 =
-        "F#5:4 A5:2 D6:6 C#6:2 D6:2 | E6:3 C#6:5 A5:6 r:2 | B5:4 D6:2 F#6:6 G6:2 F#6:2 | E6:6 D6:2 B5:4 D6:4 |"
-        "A6:4 F#6:2 D6:6 E6:2 F#6:2 | E6:4 F#6:4 A6:4 E6:4 | F#6:6 E6:2 D6:4 B5:4 | B5:4 C#6:4 D6:4 E6:4";
-    const char* hook =
-        "D6:3 B5:3 D6:2 G6:6 F#6:2 | E6:3 C#6:3 E6:2 A6:8 | F#6:3 E6:3 C#6:2 A5:6 C#6:2 | D#6:6 C#6:2 B5:6 r:2 |"
-        "D6:3 B5:3 D6:2 G6:6 A6:2 | Bb6:3 G6:3 E6:2 D6:8 | F#6:6 E6:2 D6:4 C#6:2 D6:2 | E6:12 r:4";
-    const char* hookHigh =
-        "D6:3 B5:3 D6:2 G6:6 F#6:2 | E6:3 C#6:3 E6:2 A6:8 | F#6:3 E6:3 C#6:2 A5:6 C#6:2 | D#6:6 C#6:2 B5:6 r:2 |"
-        "D6:3 B5:3 D6:2 G6:6 A6:2 | Bb6:3 A6:3 G6:2 E6:8 | F#6:6 ~A6:2 F#6:4 E6:2 D6:2 | E6:12 r:4";
-    const char* bellLine =
-        "F#6:8 D6:8 | B5:8 D6:6 E6:2 | F#6:8 A6:8 | E6:16 | F#6:8 D6:8 | B5:8 G6:8 | G6:4 F#6:2 E6:6 D6:4 | C#6:8 E6:8";
-
-    constexpr int bassRoot = 38;
     auto at = [&](int b) { return s.bar(b); };
+    const score::Progression dawn("Fmaj7 G/F Fmaj7 G/F Dm7 C7sus4", bar);
+    const score::Progression verse("Fmaj7 G/F Am7 Dm7 Bbmaj7 Gm7 Ab Bb Csus4 C", bar);
+    const score::Progression chorus("Bbmaj9 C/Bb Am7 D7 Gm7 Bbm6 F/C C7sus4 Dm Eb F/C Csus4,C", bar);
+    const score::Progression pedal("Fmaj7 G/F Fmaj7 G/F", bar);
+    const score::Progression still("Dm7 Bbmaj7 Gm7 Ab Bb Csus4", bar);
+    const score::Progression rise("Bb C", bar);
+    const score::Progression home("Fmaj7 G/F Dbmaj7 C7sus4 F", bar);
+
+    const char* verseTune =
+        "r:2 C5:2 F5:2 A5:3 G5:1 A5:4 C6:2 | B5:6 A5:2 G5:4 E5'F5:2 G5:2 | E5:4 C5:2 E5:2 G5:6 A5:2 |"
+        "F5:6 E5:2 D5:4 r:2 A4:2 | D5:3 F5:3 A5:2 ~C6:6 Bb5:2 | A5:4 G5:2 F5:2 D5:6 r:2 |"
+        "C5:2 Eb5:2 Ab5:4 G5:1 Ab5:1 C6:6 | D6:6 C6:2 Bb5:2 A5:2 G5:4 | G5:6 F5:2 G5:4 Bb5:4 | C6:8t r:4 C5:2 D5:2";
+    const char* verseTune2 =
+        "F5:3 A5:3 C6:2 E6:6 D6:2 | D6:4 B5:2 G5:2 /A5:6 r:2 | C6:2 B5:1 A5:1 G5:4 E5:6 G5:2 |"
+        "A5:4w F5:2 D5:2 F5:6 r:2 | F5:3 Bb5:3 D6:2 C6:4 A5:4 | Bb5:6 G5:2 D5:6 F5:2 |"
+        "Eb5'F5:2 Ab5:2 C6:6 Eb6:2 Db6:2 C6:2 | Bb5:4 D6:4 F6:4 D6:4 | C6:6 Bb5:2 G5:4 F5:2 G5:2 | E5:8t1 r:4 C5:2 D5:2";
+    const char* hook =
+        "F5:3 Bb5:3 C6:2 r:2 D6:2 ~F6:4 | E6:3 D6:3 C6:2 r:2 Bb5:2 C6:4 | A5:3 G5:3 E5:2 r:2 G5'A5:2 C6:4 |"
+        "F#5:6 A5:2 C6:4 Eb6:2 D6:2 | D6:3 Bb5:3 G5:2 r:2 F5:2 G5:4 | Db6:6 C6:2 Bb5:2 G5:2 Bb5:4 |"
+        "A5:8 ~C6:4 A5:2 F5:2 | G5:6 F5:2 G5:2 Bb5:2 C6:1 D6:1 E6:2 | F6:3 E6:3 D6:2 r:2 A5:2 D6:4 |"
+        "G6:6 F6:2 Eb6:2 D6:2 Bb5:4 | C6:3 A5:3 F5:2 A5:2 C6:2 F6:4 | E6:8t1 D6:4 C6:4";
+    const char* hookLast =
+        "F5:3 Bb5:3 C6:2 r:2 D6:2 ~F6:4 | E6:3 D6:3 C6:2 r:2 Bb5:2 C6:4 | A5:3 G5:3 E5:2 r:2 G5'A5:2 C6:4 |"
+        "F#5:6 A5:2 C6:4 Eb6:2 D6:2 | D6:3 Bb5:3 G5:2 r:2 F5:2 G5:4 | Db6:6 C6:2 Bb5:2 G5:2 Bb5:4 |"
+        "A5:8 ~C6:4 A5:2 F5:2 | G5:6 F5:2 G5:2 Bb5:2 C6:1 D6:1 E6:2 | A6:3 G6:3 F6:2 r:2 D6:2 F6:4 |"
+        "Bb6:6 A6:2 G6:2 F6:2 Eb6:4 | F6:3 C6:3 A5:2 C6:2 F6:2 A6:4 | G6:8t F6:4 E6:4";
+    // The celesta calls from the right, the lead answers from the left on its echo channel.
+    const char* interludeCall = "C6:2 D6:2 E6:4 r:8 | B5:2 D6:2 G6:4 r:8 | C6:2 E6:2 A6:4 r:8 | B6:2 A6:2 G6:4 r:8";
+    const char* interludeAnswer = "r:8 A5:3 G5:3 F5:2 | r:8 B5:3 A5:3 G5:2 | r:8 E6:3 D6:3 C6:2 | r:8 D6:4 B5:4";
+    const char* stillBells = "D6:8 F6:4 A6:4 | Bb6:8 A6:4 F6:4 | G6:6 F6:2 D6:8 | Eb6:8 C6:4 Ab5:4 | D6:8 F6:8 | G6:12 F6:4";
+
+    constexpr int bassRoot = 33;
     auto crash = [&](int b) { s.drums(chPerc, at(b), 1, "C", kit); };
-    auto fill = [&](int b) {
-        s.drums(chSnare, at(b), bar, "....S.......SgSS", kit);
-        s.command(chSnare, at(b) + 15, 'Q', 0x33);
-        s.drums(chPerc, at(b), bar, "........t.t.m.f.", kit);
-    };
     auto groove = [&](int b, int bars, bool full) {
-        s.drums(chKick, at(b), bars * bar, full ? "k...k...k...k..." : "k.....k...k.....", kit);
-        s.drums(chSnare, at(b), bars * bar, full ? "....S.......S..g" : "....s.......s...", kit);
-        s.drums(chHats, at(b), bars * bar, full ? "h.H.h.H.h.H.h.Ho" : "h.h.h.h.h.h.h.h.", kit);
+        s.drums(chKick, at(b), bars * bar, full ? "k.....k..k..k..." : "k.........k.....", kit);
+        s.drums(chSnare, at(b), bars * bar, full ? "....S.....g.S..g" : "....s.......s...", kit);
+        s.drums(chHats, at(b), bars * bar, full ? "h.hHh.Hhh.hHh.oh" : "h...h.h.h...h.h.", kit);
+    };
+    auto fill = [&](int b, const char* snare, const char* toms) {
+        s.drums(chSnare, at(b), bar, snare, kit);
+        s.drums(chPerc, at(b), bar, toms, kit);
     };
 
-    // Intro: the haze, then the arpeggio and hats.
-    s.chords(pads, at(0), 8 * bar, verse, padVoice, 57);
-    s.arpeggio(chArp, at(2), 6 * bar, verse, "0123", pluckVoice, 69);
-    s.dynamics(chArp, at(2), 6 * bar, 0.4, 1.0);
-    s.drums(chHats, at(4), 4 * bar, "....h.......h.h.", kit);
-    s.bass(chBass, at(6), 2 * bar, verse, "R...............", bassVoice, bassRoot);
-    s.drums(chPerc, at(7), bar, "........t...m.f.", kit);
+    // Intro: the pad alone, the harp and the celesta, the lead's first long notes.
+    s.chords(pads, at(0), 6 * bar, dawn, padVoice, 57);
+    s.dynamics(pads, at(0), 2 * bar, 0.5, 1.0);
+    s.arpeggio(chArp, at(1), 5 * bar, dawn, "0.2.1.3.2.4.3.1.", pluckVoice, 65);
+    s.dynamics(chArp, at(1), 5 * bar, 0.4, 1.0);
+    s.melody(chBell, at(2), "A6:4 G6:2 E6:10 | A6:4 B6:2 G6:10", bellVoice);
+    s.bass(chBass, at(4), 2 * bar, dawn, "R.......R...5...", bassVoice, bassRoot);
+    s.melody(chLead, at(4), "C6:12 A5:2 G5:2 | F5:10 r:2 C5:2 D5:2", leadVoice);
+    s.drums(chHats, at(4), 2 * bar, "....h.......h.hh", kit);
+    s.drums(chPerc, at(5), bar, "..........t.m.f.", kit);
 
-    // A verse or chorus of eight bars; the last bar is left to the caller's fill or break.
-    auto verseAt = [&](int b, const char* theme, const char* arp) {
+    auto verseAt = [&](int b, const char* tune, const char* arp) {
         crash(b);
-        s.chords(pads, at(b), 8 * bar, verse, padVoice, 57);
-        s.arpeggio(chArp, at(b), 8 * bar, verse, arp, pluckVoice, 69);
-        s.bass(chBass, at(b), 8 * bar, verse, "R..RR.O.R..RO.5.", bassVoice, bassRoot);
-        groove(b, 7, false);
-        s.drums(chKick, at(b + 7), bar, "k.....k...k.....", kit);
-        s.melody(chLead, at(b), theme, leadVoice);
+        s.chords(pads, at(b), 10 * bar, verse, padVoice, 57);
+        s.arpeggio(chArp, at(b), 10 * bar, verse, arp, pluckVoice, 65);
+        s.bass(chBass, at(b), 10 * bar, verse, "R.....R.5..R.O..", bassVoice, bassRoot);
+        groove(b, 9, false);
+        s.drums(chKick, at(b + 9), bar, "k.....k...k.k...", kit);
+        fill(b + 9, "....s.....s.sgSS", "................");
+        s.melody(chLead, at(b), tune, leadVoice);
+        s.echo(chLead, chEcho, at(b), 10 * bar - 4, 4, 0.35, echo);
     };
-    auto chorusAt = [&](int b, const char* melody) {
+    auto chorusAt = [&](int b, const char* tune, bool bells) {
         crash(b);
-        s.chords(pads, at(b), 8 * bar, chorus, padVoice, 57);
-        s.arpeggio(chArp, at(b), 8 * bar, chorus, "0121", pluckVoice, 69);
-        s.bass(chBass, at(b), 8 * bar, chorus, "R.RRO.R.R.ROR.5L", bassVoice, bassRoot);
-        groove(b, 7, true);
-        s.melody(chLead, at(b), melody, leadVoice);
-        s.echo(chLead, chEcho, at(b), 8 * bar - 3, 3, 0.4);
-        // The arpeggio swings across the field while the chorus plays.
-        for (int r = 0; r < 8 * bar; ++r) s.command(chArp, at(b) + r, 'Y', 0x4C);
+        s.chords(pads, at(b), 12 * bar, chorus, padVoice, 57);
+        s.arpeggio(chArp, at(b), 12 * bar, chorus, "0.1.2.3.4.3.2.1.", pluckVoice, 65);
+        s.bass(chBass, at(b), 12 * bar, chorus, "R..R..O.R.5.R.OL", bassVoice, bassRoot);
+        groove(b, 11, true);
+        s.drums(chKick, at(b + 11), bar, "k...k...k.k.k...", kit);
+        fill(b + 11, "....S.....SgS.SS", "......t.t.m.f.f.");
+        s.command(chSnare, at(b + 11) + 14, 'Q', 0x32);
+        s.melody(chLead, at(b), tune, leadVoice);
+        s.echo(chLead, chEcho, at(b), 12 * bar - 3, 3, 0.4, echo);
+        crash(b + 8);
+        if (bells) s.arpeggio(chBell, at(b), 12 * bar, chorus, "4.......3...2...", bellVoice, 74);
     };
-    auto fullFill = [&](int b) {
-        fill(b);
-        s.drums(chKick, at(b), bar, "k...k...k...k...", kit);
-    };
 
-    verseAt(8, themeA, "0123");
-    fill(15);
-    chorusAt(16, hook);
-    fullFill(23);
-    // Verse 2, with the bells answering.
-    verseAt(24, themeA2, "0213");
-    fill(31);
-    s.arpeggio(chBell, at(24), 8 * bar, verse, "..........2...1.", bellVoice, 74);
-    chorusAt(32, hook);
-    s.drums(chKick, at(39), bar, "k...k...k.......", kit);
-    s.drums(chSnare, at(39), bar, "....S...........", kit);
-    s.drums(chHats, at(39), bar, "h.H.h.H.o.......", kit);
+    verseAt(6, verseTune, "0.2.1.3.2.4.3.1.");
+    chorusAt(16, hook, false);
 
-    s.command(chPerc, at(40), 'V', 0x60);
-    s.command(chPerc, at(48), 'V', 0x80);
-    // Breakdown: bells over the pads, bass in long notes; the hats come back at the end.
-    s.chords(pads, at(40), 8 * bar, breakdown, padVoice, 57);
-    s.bass(chBass, at(40), 8 * bar, breakdown, "R.......-.......", bassVoice, bassRoot);
-    s.melody(chBell, at(40), bellLine, bellVoice);
-    s.echo(chBell, chEcho, at(40), 8 * bar - 6, 6, 0.45);
-    s.arpeggio(chArp, at(44), 4 * bar, breakdown, "0.1.2.1.", pluckVoice, 69);
-    s.dynamics(chArp, at(44), 4 * bar, 0.3, 0.8);
-    s.drums(chHats, at(44), 4 * bar, "....h.......h...", kit);
+    // Interlude: the Lydian pedal again, celesta and lead trading phrases across the field.
+    crash(28);
+    s.chords(pads, at(28), 4 * bar, pedal, padVoice, 57);
+    s.bass(chBass, at(28), 4 * bar, pedal, "R.......R..R.5..", bassVoice, bassRoot);
+    s.arpeggio(chArp, at(28), 4 * bar, pedal, "0.2.1.3.", pluckVoice, 65);
+    s.drums(chKick, at(28), 4 * bar, "k.........k.....", kit);
+    s.drums(chHats, at(28), 4 * bar, "h.h.h.hhh.h.h.hh", kit);
+    s.melody(chBell, at(28), interludeCall, bellVoice);
+    s.melody(chEcho, at(28), interludeAnswer, answerVoice);
 
-    // Rise: the snare gathers towards the last choruses.
-    s.chords(pads, at(48), 4 * bar, rise, padVoice, 57);
-    s.bass(chBass, at(48), 4 * bar, rise, "R.R.R.R.R.R.R.R.", bassVoice, bassRoot);
-    s.arpeggio(chArp, at(48), 4 * bar, rise, "0123", pluckVoice, 69);
-    s.drums(chKick, at(48), 4 * bar, "k...k...k...k...", kit);
-    s.drums(chSnare, at(48), 2 * bar, "s...s...s...s...", kit);
-    s.drums(chSnare, at(50), bar, "s.s.s.s.s.s.s.s.", kit);
-    s.drums(chSnare, at(51), bar, "ssssssssS...S...", kit);
-    s.command(chSnare, at(51) + 8, 'Q', 0x23);
-    s.command(chSnare, at(51) + 12, 'Q', 0x12);
-    for (int r = 12; r < 16; ++r) s.command(chBass, at(51) + r, 'E', 0x06);
-    s.dynamics(chSnare, at(48), 4 * bar, 0.35, 1.0);
-    s.drums(chHats, at(48), 4 * bar, "h.h.h.h.h.h.h.h.", kit);
+    verseAt(32, verseTune2, "0.3.1.2.0.4.2.3.");
+    s.arpeggio(chBell, at(32), 10 * bar, verse, "..........3.....", bellVoice, 74);
+    chorusAt(42, hook, true);
 
-    // Chorus 3 and 4: the bells join, the last one climbs higher.
-    for (int b : {52, 60}) {
-        chorusAt(b, b == 52 ? hook : hookHigh);
-        fullFill(b + 7);
-        s.arpeggio(chBell, at(b), 8 * bar, chorus, "2.......1...0...", bellVoice, 74);
-    }
+    // Breakdown: six bars off the grid, no drums, the celesta over long bass notes.
+    s.command(chPerc, at(54), 'V', 0x58);
+    s.chords(pads, at(54), 6 * bar, still, padVoice, 57);
+    s.bass(chBass, at(54), 6 * bar, still, "R...............", bassVoice, bassRoot);
+    s.dynamics(chBass, at(54), 6 * bar, 0.45, 0.45);
+    s.dynamics(pads, at(54), 6 * bar, 0.5, 0.5);
+    s.melody(chBell, at(54), stillBells, {bell, 30});
+    s.echo(chBell, chEcho, at(54), 6 * bar - 6, 6, 0.4);
+    s.arpeggio(chArp, at(57), 3 * bar, still, "0...2...1...3...", pluckVoice, 65);
+    s.dynamics(chArp, at(57), 3 * bar, 0.3, 0.7);
 
-    // Outro: the verse theme once more, thinning out, and home to D.
-    crash(68);
-    s.chords(pads, at(68), 8 * bar, home, padVoice, 57);
-    s.arpeggio(chArp, at(68), 8 * bar, home, "0123", pluckVoice, 69);
-    s.dynamics(chArp, at(68), 8 * bar, 1.0, 0.4);
-    s.bass(chBass, at(68), 7 * bar, home, "R..RR.O.R..RO.5.", bassVoice, bassRoot);
-    s.drums(chKick, at(68), 4 * bar, "k.....k...k.....", kit);
-    s.drums(chSnare, at(68), 4 * bar, "....s.......s...", kit);
-    s.drums(chHats, at(68), 7 * bar, "h.h.h.h.h.h.h.h.", kit);
-    s.dynamics(chHats, at(68), 7 * bar, 1.0, 0.3);
-    s.melody(chLead, at(68),
-             "F#5:4 A5:2 D6:6 C#6:2 D6:2 | E6:3 C#6:5 A5:6 r:2 | B5:4 D6:2 F#6:6 E6:2 D6:2 | D6:6 B5:2 A5:4 G5:2 A5:2 |"
-             "F#5:4 A5:2 D6:6 E6:2 F#6:2 | E6:2 C#6:6 A5:8 | B5:4 D6:4 E6:4 C#6:4 | D6:16 | r:4",
-             leadVoice);
-    s.echo(chLead, chEcho, at(68), 8 * bar, 3, 0.35);
-    s.bass(chBass, at(75), bar, home, "R...............", bassVoice, bassRoot);
-    s.drums(chPerc, at(75), 1, "C", kit);
-    s.melody(chBell, at(75), "D6:4 A6:4 F#6:4 D7:8", bellVoice);
-    for (int r = 0; r < 8; ++r)
-        for (int ch : pads) s.command(ch, at(76) + r, 'D', 0x02);
-    for (int ch : {chPad1, chPad2, chPad3, chBass, chArp}) s.release(ch, at(76) + 8);
-    return s.finish(at(77) + 8, 48);
+    // Rise: the snare gathers, retriggering faster into the last chorus.
+    s.command(chPerc, at(60), 'V', 0x80);
+    s.chords(pads, at(60), 2 * bar, rise, padVoice, 57);
+    s.bass(chBass, at(60), 2 * bar, rise, "R.R.R.R.R.R.R.R.", bassVoice, bassRoot);
+    s.drums(chKick, at(60), 2 * bar, "k...k...k...k...", kit);
+    s.drums(chSnare, at(60), bar, "s...s...s.s.s.s.", kit);
+    s.drums(chSnare, at(61), bar, "s.s.s.s.S...S...", kit);
+    s.command(chSnare, at(61) + 8, 'Q', 0x23);
+    s.command(chSnare, at(61) + 12, 'Q', 0x12);
+    s.dynamics(chSnare, at(60), 2 * bar, 0.4, 1.0);
+    s.melody(chLead, at(61), "r:8 C6:2 D6:2 E6:1 D6:1 C6:2", leadVoice);
+
+    chorusAt(62, hookLast, true);
+
+    // Outro: the pedal, then a borrowed D flat and home.
+    crash(74);
+    s.chords(pads, at(74), 5 * bar, home, padVoice, 57);
+    s.arpeggio(chArp, at(74), 4 * bar, home, "0.2.1.3.2.4.3.1.", pluckVoice, 65);
+    s.dynamics(chArp, at(74), 4 * bar, 1.0, 0.3);
+    s.bass(chBass, at(74), 4 * bar, home, "R.....R.5.......", bassVoice, bassRoot);
+    s.drums(chKick, at(74), 2 * bar, "k.........k.....", kit);
+    s.drums(chHats, at(74), 3 * bar, "h...h.h.h...h.h.", kit);
+    s.dynamics(chHats, at(74), 3 * bar, 1.0, 0.3);
+    s.melody(chLead, at(74), "F5:3 Bb5:3 C6:2 r:2 D6:2 ~F6:4 | E6:3 D6:3 C6:2 r:8 | F6:3 Db6:3 Ab5:2 C6:8 | G5:6 Bb5:2 C6:4 E5:4 | F5:16", leadVoice);
+    s.echo(chLead, chEcho, at(74), 4 * bar, 3, 0.35, echo);
+    s.bass(chBass, at(78), bar, home, "R...............", bassVoice, bassRoot);
+    s.melody(chBell, at(78), "F6:4 A6:4 C7:4 E7:4", bellVoice);
+    for (int r = 0; r < bar; ++r)
+        for (int ch : pads) s.command(ch, at(78) + r, 'D', 0x02);
+    for (int ch : {chPad1, chPad2, chPad3, chBass, chArp, chLead, chEcho}) s.release(ch, at(79));
+    return s.finish(at(79) + 8, 48);
 }
 
 }  // namespace album

@@ -1,4 +1,4 @@
-#include "gfx/resources.h"
+#include "core/resources.h"
 
 #include "platform/resources.h"
 

@@ -1,18 +1,35 @@
 #!/usr/bin/env bash
-# The Windows executable: cross-built (scripts/windows.sh), held to one self-contained file that
-# imports system DLLs only, then run under Wine on a private X display
-# (tests/app/wine_smoke_test.cpp). A machine where Wine cannot run fails here with the reason;
-# nothing is skipped.
+# The Windows executable: cross-built (scripts/windows.sh) from libraries no older than the
+# machine's own, held to one self-contained file that imports system DLLs only, then run under
+# Wine on a private X display (tests/app/wine_smoke_test.cpp). A machine where Wine cannot run
+# fails here with the reason; nothing is skipped.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/../.." && pwd)
-# 64-bit: 32-bit Wine needs a kernel that runs 32-bit processes, which not every machine has.
-arch=${ORVANTA_WINDOWS_ARCH:-x86_64}
+source "$(dirname "$0")/../common.sh"
+# 64-bit by default: 32-bit Wine needs a kernel that runs 32-bit processes, which not every
+# machine has.
+arch=${ORVANTA_WINDOWS_ARCH:-$defaultWindowsArch}
 fail() { echo "windows: $*" >&2; exit 1; }
 
-"$root/scripts/windows.sh" "$arch"
-build=$root/build-windows
-[[ $arch == x86_64 ]] || build=$root/build-windows-$arch
-exe=$build/orvanta.exe
+built=$("$root/scripts/windows.sh" "$arch")
+echo "$built"
+prefix=$(sed -n 's/^windows: libraries from //p' <<<"$built")
+exe=$(sed -n 's/^windows: \(.*orvanta\.exe\), [0-9]* bytes$/\1/p' <<<"$built")
+[[ -d $prefix && -f $exe ]] || fail "scripts/windows.sh named no libraries or no executable"
+build=$(dirname "$exe")
+
+# Each library as built for Windows beside the one this machine runs (its source version): the
+# Windows one may not lag behind, security fixes included.
+printf 'windows: %-10s %-28s %s\n' library Windows Linux
+older=()
+for pair in zlib:zlib1g libpng1.6:libpng16-16 libopenmpt:libopenmpt0 libsdl2:libsdl2-2.0-0; do
+  library=${pair%%:*} binary=${pair#*:}
+  windows=$(cut -d' ' -f1 "$prefix/.built-$library" 2>/dev/null || true)
+  linux=$(dpkg-query -W -f='${source:Version}' "$binary:$(dpkg --print-architecture)" 2>/dev/null || true)
+  printf 'windows: %-10s %-28s %s\n' "$library" "${windows:-(not built)}" "${linux:-(not installed)}"
+  [[ -n $windows && -n $linux ]] || fail "no version to compare for $library"
+  if dpkg --compare-versions "$windows" lt "$linux"; then older+=("$library"); fi
+done
+[[ ${#older[@]} -eq 0 ]] || fail "older on Windows than on this machine: ${older[*]}"
 
 size=$(stat -c %s "$exe")
 # The size is a figure to watch, not a gate.
@@ -46,8 +63,8 @@ if [[ ! -f $WINEPREFIX/system.reg ]]; then
   timeout 120 wineserver --wait || true
 fi
 
-cmake --build "$root/build" --parallel 2 --target wine_smoke_test
+buildPreset tests wine_smoke_test
 status=0
-ORVANTA_WINDOWS_EXE=$exe timeout 900 "$root/build/tests/app/wine_smoke_test" || status=$?
+ORVANTA_WINDOWS_EXE=$exe timeout 900 "$tree/tests/app/wine_smoke_test" || status=$?
 timeout 30 wineserver --kill 2>/dev/null || true
 exit $status

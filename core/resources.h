@@ -1,5 +1,5 @@
 #pragma once
-#include "gfx/byte_buffer.h"
+#include "core/byte_buffer.h"
 
 // Copies the embedded resource (type, id) into `buffer`: true when the buffer now holds the whole
 // resource, false when it is absent or empty, with the buffer left empty. Shows nothing; the
