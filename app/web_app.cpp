@@ -14,6 +14,7 @@
 #include "platform/memory.h"
 #include "platform/message_box.h"
 #include "platform/page.h"
+#include "player/layout.h"
 #include "player/player_screen.h"
 
 #include <emscripten.h>
@@ -61,8 +62,7 @@ void runPageFrame() {
         }
     }
     const platform::Size pixels = platform::drawableSize(appWindow);
-    appScreen->viewportWidth = pixels.width;
-    appScreen->viewportHeight = pixels.height;
+    appScreen->setViewport(pixels.width, pixels.height);
     appScreen->runFrame();
     pollMediaControls();
     // For whoever measures the page: how long after navigation its first frame was drawn.
@@ -94,9 +94,10 @@ int runApp() {
     appRunning = true;
     screen = std::make_unique<PlayerScreen>(glWindow.get());
     appScreen = screen.get();
-    using Action = ButtonAction;
-    screen->buttons[closeButton].action = Action([] { stopToCue(); });
-    screen->buttons[minimizeButton].action = Action([] { ScreenMediaPlayer(appScreen).pause(); });
+    using namespace layout;
+    screen->pointerControls().setButton(closeButton, closeImage, closeImage, [] { stopToCue(); }, closeX);
+    screen->pointerControls().setButton(minimizeButton, minimiseImage, minimiseImage,
+                                        [] { ScreenMediaPlayer(appScreen).pause(); }, minimiseX);
     startMediaControls();
     runFrameLoop();
     return 0;
