@@ -7,8 +7,10 @@
 #include "core/module_title.h"
 #include "core/output_format.h"
 #include "core/resources.h"
+#include "platform/termination.h"
 
 #include <cerrno>
+#include <climits>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,9 +19,11 @@
 #include <stdio.h>  // renameat2
 #include <memory>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <string>
 #include <system_error>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -35,6 +39,7 @@ struct Track {
     ByteBuffer module;
     std::string message;
     std::string title;  // the module's, or "Track N" when it has none
+    double seconds = 0.0;  // its length as played
     std::filesystem::path target;
 };
 
@@ -93,15 +98,38 @@ FlacTags tagsFor(const Track& track, const FlacTags& cover) {
     return tags;
 }
 
-// Closes the descriptor and removes the temporary file unless it was handed over.
+// The hidden name a track is written under: ".NN - Title.flac.XXXXXX" beside its target, the
+// X's made unique by mkstemp.
+constexpr std::size_t uniqueLength = 6;
+std::string temporaryPrefix(const std::filesystem::path& target) { return "." + target.filename().string() + "."; }
+
+// A track's file while it is written: created empty, closed and removed unless it was handed
+// over under its final name.
 struct TemporaryFile {
     std::filesystem::path path;
     int fd = -1;
     bool kept = false;
 
+    TemporaryFile() = default;
+    TemporaryFile(TemporaryFile&& other) noexcept
+        : path(std::move(other.path)), fd(std::exchange(other.fd, -1)), kept(std::exchange(other.kept, true)) {}
+    TemporaryFile& operator=(TemporaryFile&&) = delete;
     ~TemporaryFile() {
         if (fd >= 0) ::close(fd);
         if (!path.empty() && !kept) ::unlink(path.c_str());
+    }
+
+    // False with `error` set when the file cannot be made.
+    bool create(const std::filesystem::path& target, std::string& error) {
+        std::string name = (target.parent_path() / temporaryPrefix(target)).string() + std::string(uniqueLength, 'X');
+        fd = ::mkstemp(name.data());
+        if (fd < 0) {
+            error = std::strerror(errno);
+            return false;
+        }
+        path = name;
+        ::fchmod(fd, newFileMode());
+        return true;
     }
 };
 
@@ -136,23 +164,11 @@ bool giveName(const std::filesystem::path& from, const std::filesystem::path& to
     return refused(errno);
 }
 
-// Renders and encodes one track into a temporary file beside its target, then gives it the
-// target's name. False with `error` set on any failure; nothing is left behind then.
-bool writeTrack(const Track& track, const FlacTags& cover, bool force,
+// Renders and encodes one track into its temporary file, then gives that the target's name.
+// False with `error` set on any failure or when the program is asked to end; the temporary file
+// is removed then, by its owner.
+bool writeTrack(const Track& track, TemporaryFile& temp, const FlacTags& cover, bool force,
                 std::uint64_t& lengthFrames, std::string& error) {
-    TemporaryFile temp;
-    std::string hidden = ".";
-    hidden += track.target.filename().string();
-    hidden += ".XXXXXX";
-    std::string pattern = (track.target.parent_path() / hidden).string();
-    temp.fd = ::mkstemp(pattern.data());
-    if (temp.fd < 0) {
-        error = std::strerror(errno);
-        return false;
-    }
-    temp.path = pattern;
-    ::fchmod(temp.fd, newFileMode());
-
     std::uint64_t length = 0;
     bool encoded = true;
     {
@@ -160,9 +176,14 @@ bool writeTrack(const Track& track, const FlacTags& cover, bool force,
         const RenderResult result = renderModule(
             track.module.data(), track.module.size(), rate, length,
             [&](const std::int16_t* frames, std::size_t count) {
+                if (platform::terminationRequested()) return false;
                 if (!writer) writer = std::make_unique<FlacWriter>(temp.fd, rate, length, tagsFor(track, cover));
                 return writer->write(frames, count);
             });
+        if (platform::terminationRequested()) {
+            error = "interrupted";
+            return false;
+        }
         if (result == RenderResult::NotAModule) {
             error = "the embedded module is not playable";
             return false;
@@ -189,6 +210,62 @@ bool writeTrack(const Track& track, const FlacTags& cover, bool force,
     return true;
 }
 
+// Removes the temporary files of these tracks that an export ended outright (SIGKILL, a power
+// cut) left behind: regular files named as writeTrack names them, nothing else.
+void sweepStaleTemporaries(const std::filesystem::path& folder, const std::vector<Track>& tracks, std::ostream& messages) {
+    std::error_code failed;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, failed)) {
+        const std::string name = entry.path().filename().string();
+        for (const Track& track : tracks) {
+            const std::string prefix = temporaryPrefix(track.target);
+            if (name.size() != prefix.size() + uniqueLength || name.compare(0, prefix.size(), prefix) != 0) continue;
+            std::error_code ignored;
+            if (!entry.is_regular_file(ignored) || entry.is_symlink(ignored)) continue;
+            if (std::filesystem::remove(entry.path(), ignored))
+                messages << "orvanta: removed " << entry.path().string() << ", left by an earlier export\n";
+        }
+    }
+}
+
+// Every target name free, or with `force` held by a file that may be replaced. One line for each
+// that is not; true when all are.
+bool targetsFree(const std::vector<Track>& tracks, bool force, std::ostream& messages) {
+    bool clear = true;
+    for (const Track& track : tracks) {
+        std::error_code ignored;
+        const auto type = std::filesystem::symlink_status(track.target, ignored).type();
+        if (type == std::filesystem::file_type::not_found) continue;
+        if (!force) {
+            messages << "orvanta: " << track.target.string() << " exists\n";
+            clear = false;
+        } else if (type != std::filesystem::file_type::regular && type != std::filesystem::file_type::symlink) {
+            messages << "orvanta: " << track.target.string() << " is in the way and is not a file\n";
+            clear = false;
+        }
+    }
+    return clear;
+}
+
+// Room for the album on the folder's file system, counting each track at its PCM size (more
+// than its FLAC file can take) plus its tags and cover. False after one line when there is not.
+bool roomFor(const std::filesystem::path& folder, const std::vector<Track>& tracks, std::size_t coverBytes,
+             std::ostream& messages) {
+    struct statvfs disk {};
+    if (::statvfs(folder.c_str(), &disk) != 0) return true;  // unknown: the writes will tell
+    constexpr std::uint64_t headerBytes = 64 * 1024;
+    std::uint64_t needed = 0;
+    for (const Track& track : tracks) {
+        const auto frames = static_cast<std::uint64_t>(track.seconds * rate) + renderBlockFrames;
+        needed += frames * 4 + coverBytes + headerBytes;
+    }
+    const std::uint64_t available = static_cast<std::uint64_t>(disk.f_bavail) * disk.f_frsize;
+    if (available >= needed) return true;
+    constexpr std::uint64_t megabyte = 1000 * 1000;
+    messages << "orvanta: " << folder.string() << " has " << available / megabyte << " MB free; the album needs up to "
+             << (needed + megabyte - 1) / megabyte << " MB\n";
+    return false;
+}
+
 }  // namespace
 
 bool exportAlbum(const ExportRequest& request, std::ostream& messages) {
@@ -209,26 +286,13 @@ bool exportAlbum(const ExportRequest& request, std::ostream& messages) {
             return false;
         }
         track.message = moduleMessage(track.module.data(), track.module.size());
+        track.seconds = moduleSeconds(track.module.data(), track.module.size());
         track.title = moduleTitle({track.module.data(), track.module.size()});
         if (track.title.empty()) track.title = "Track " + std::to_string(track.number);
         std::string name = fileTitle(track.title);
         if (name.empty()) name = "Track " + std::to_string(track.number);
         track.target = folder / (twoDigits(track.number) + " - " + name + ".flac");
     }
-    if (!request.force) {
-        bool clear = true;
-        for (const Track& track : tracks) {
-            if (taken(track.target)) {
-                messages << "orvanta: " << track.target.string() << " exists\n";
-                clear = false;
-            }
-        }
-        if (!clear) {
-            messages << "orvanta: nothing was written; --force replaces existing files\n";
-            return false;
-        }
-    }
-
     FlacTags cover;
     ByteBuffer coverPng;
     if (loadResource(asset::cover, "PNG", coverPng)) {
@@ -236,12 +300,37 @@ bool exportAlbum(const ExportRequest& request, std::ostream& messages) {
         if (cover.coverWidth != 0) cover.coverPng.assign(coverPng.data(), coverPng.data() + coverPng.size());
     }
 
+    // Everything that can be known before the first file is checked first, and every track gets
+    // its temporary file, so that a name in the way, a full disk or an unwritable folder stops
+    // the export before it has written or replaced anything.
+    sweepStaleTemporaries(folder, tracks, messages);
+    if (!targetsFree(tracks, request.force, messages)) {
+        messages << "orvanta: nothing was written" << (request.force ? "" : "; --force replaces existing files") << '\n';
+        return false;
+    }
+    if (!roomFor(folder, tracks, cover.coverPng.size(), messages)) {
+        messages << "orvanta: nothing was written\n";
+        return false;
+    }
+    std::vector<TemporaryFile> temporaries;
+    temporaries.reserve(tracks.size());
     for (const Track& track : tracks) {
+        std::string error;
+        if (!temporaries.emplace_back().create(track.target, error)) {
+            messages << "orvanta: cannot write " << track.target.string() << ": " << error << '\n'
+                     << "orvanta: nothing was written\n";
+            return false;
+        }
+    }
+
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        const Track& track = tracks[i];
         const auto started = std::chrono::steady_clock::now();
         std::uint64_t length = 0;
         std::string error;
-        if (!writeTrack(track, cover, request.force, length, error)) {
+        if (!writeTrack(track, temporaries[i], cover, request.force, length, error)) {
             messages << "orvanta: cannot write " << track.target.string() << ": " << error << '\n';
+            if (i > 0) messages << "orvanta: tracks 1 to " << i << " are complete\n";
             return false;
         }
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

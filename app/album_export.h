@@ -5,7 +5,10 @@
 // Each file is encoded into a hidden temporary file in the target folder and given its final
 // name only once it is complete and synced, so a failure (a full disk, an unwritable folder)
 // never leaves part of a file under a final name. A file already there is replaced only when
-// `force` is set; without it the export checks all eight names before writing anything.
+// `force` is set. Before the first file is written the export removes temporary files that an
+// export ended outright left behind, checks all eight names and the free space, and makes all
+// eight temporary files; a failure there writes nothing. A later failure, or SIGINT, SIGTERM or
+// SIGHUP (platform/termination.h), removes the file being written and keeps the complete ones.
 #include <filesystem>
 #include <ostream>
 

@@ -2,6 +2,7 @@
 
 #include "app/media_controls.h"
 #include "app/window_icon.h"
+#include "platform/bus_probe.h"
 #include "platform/memory.h"
 #include "platform/message_box.h"
 #include "player/player_screen.h"
@@ -109,11 +110,13 @@ void runFrameLoop() {
 int runApp() {
     platform::configureAllocator();
     platform::setWindowClassName(appClassName);
+    // SDL's video waits on both buses for as long as they take to answer.
+    platform::switchOffSilentBuses();
     // Without a display there is no window to be had: the same report as a failed creation.
     if (!platform::initVideo()) {
         platform::showMessageBox("Could not create window", "Error");
         platform::quitPlatform();
-        return 0;
+        return 1;
     }
     platform::inhibitScreenSaver();
 
@@ -124,7 +127,7 @@ int runApp() {
         platform::showMessageBox("Could not create window", "Error");
         platform::quitVideo();
         platform::quitPlatform();
-        return 0;
+        return 1;
     }
     appRunning = true;
 

@@ -39,5 +39,6 @@ bool windowProc(const platform::Message& message, platform::Point cursor);
 // Takes one message or runs one frame a pass while appRunning is true.
 void runFrameLoop();
 
-// The whole program: start-up, the frame loop, teardown. Returns the process exit code.
+// The whole program: start-up, the frame loop, teardown. Returns the process exit code: 0 once
+// the frame loop has ended, 1 when no window could be made (after its message box).
 int runApp();

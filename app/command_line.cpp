@@ -68,8 +68,16 @@ std::string helpText() {
            "  -h, --help         show this help and exit\n"
            "      --version      show the version and exit\n"
            "\n"
-           "Without options the window opens and the music plays; Escape or the close button\n"
-           "ends it. Exit status: 0 on success, 1 when the export fails, 2 for a wrong command line.\n";
+           "Without options the window opens and the music plays; Escape, the close button,\n"
+           "SIGINT, SIGTERM or SIGHUP end it.\n"
+           "\n"
+           "An export that is interrupted (Ctrl-C, SIGTERM, SIGHUP) or fails keeps the tracks\n"
+           "already complete, removes the one it was writing and exits 1; with --force each file\n"
+           "is either as it was or wholly new. Temporary files left by an export that was killed\n"
+           "outright are removed by the next one.\n"
+           "\n"
+           "Exit status: 0 on success, 1 when no window can be made or the export fails or is\n"
+           "interrupted, 2 for a wrong command line.\n";
 }
 
 std::string versionText() {

@@ -1,5 +1,6 @@
 #include "app/app.h"
 #include "app/command_line.h"
+#include "platform/termination.h"
 
 #ifdef ORVANTA_EXPORT
 #include "app/album_export.h"
@@ -11,6 +12,7 @@
 // Without arguments: the music disk, reading no environment and no files. The options only
 // print something or export the album instead (app/command_line.h).
 int main(int argc, char** argv) {
+    platform::catchTerminationSignals();
     const std::span<const char* const> args(argv + (argc > 0 ? 1 : 0), argc > 0 ? argc - 1 : 0);
     const CommandLine line = parseCommandLine(args);
     switch (line.action) {

@@ -19,9 +19,18 @@ std::unique_ptr<platform::MediaControls> mediaControls;
 
 }  // namespace
 
+void ScreenMediaPlayer::settle() {
+    if (!screen || !stepped) return;
+    stepped = false;
+    const int target = ((screen->currentTrack() + pendingSteps) % trackCount + trackCount) % trackCount;
+    pendingSteps = 0;
+    screen->selectTrack(target);
+}
+
 platform::MediaStatus ScreenMediaPlayer::status() {
     platform::MediaStatus s;
     if (!screen) return s;
+    settle();
     const TrackStatus track = screen->trackStatus();
     s.playing = track.playing;
     s.trackNumber = track.index + 1;
@@ -33,31 +42,44 @@ platform::MediaStatus ScreenMediaPlayer::status() {
 }
 
 void ScreenMediaPlayer::play() {
+    settle();
     if (screen && !screen->playing()) screen->togglePause();
 }
 
 void ScreenMediaPlayer::pause() {
+    settle();
     if (screen && screen->playing()) screen->togglePause();
 }
 
 void ScreenMediaPlayer::playPause() {
+    settle();
     if (screen) screen->togglePause();
 }
 
+// Steps are counted, not taken: a burst of them switches the module once, to where the steps
+// one by one would have led (the buttons' nextTrack and previousTrack wrap the same way).
 void ScreenMediaPlayer::next() {
-    if (screen) screen->nextTrack();
+    if (!screen) return;
+    ++pendingSteps;
+    pendingSteps %= trackCount;
+    stepped = true;
 }
 
 void ScreenMediaPlayer::previous() {
-    if (screen) screen->previousTrack();
+    if (!screen) return;
+    --pendingSteps;
+    pendingSteps %= trackCount;
+    stepped = true;
 }
 
 // The seek bar's own seek; a paused track stays paused where it now stands.
 void ScreenMediaPlayer::seek(std::int64_t positionUs) {
+    settle();
     if (screen) screen->seekToTime(positionUs);
 }
 
 void ScreenMediaPlayer::setVolume(double volume) {
+    settle();
     if (screen) screen->setVolume(static_cast<float>(volume));
 }
 
@@ -84,6 +106,7 @@ void pressMediaKey(int key) {
     default:
         break;
     }
+    keys.settle();
 }
 
 void startMediaControls() {
@@ -92,7 +115,9 @@ void startMediaControls() {
 }
 
 void pollMediaControls() {
-    if (mediaControls) mediaControls->poll();
+    if (!mediaControls) return;
+    mediaControls->poll();
+    mediaPlayer->settle();
 }
 
 void stopMediaControls() {

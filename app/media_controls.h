@@ -23,9 +23,14 @@ public:
     void setVolume(double volume) override;
     void quit() override;
     void raise() override;
+    // Takes the track steps that next and previous asked for since the last call, with one
+    // switch of the module; every other request, status included, does this first.
+    void settle();
 
 private:
     PlayerScreen* screen;
+    int pendingSteps = 0;  // net steps forward, modulo the playlist
+    bool stepped = false;  // even steps that cancel out restart the track, as the buttons do
 };
 
 // The space bar and the media keys, as the window procedure hands them over: play/pause and

@@ -9,14 +9,28 @@
 #include <ostream>
 #include <vector>
 
-std::string moduleMessage(const std::uint8_t* data, std::size_t size) {
+namespace {
+
+// What `read` takes from the module in `data`, or `fallback` when the bytes are not a module.
+template <typename Value, typename Read>
+Value fromModule(const std::uint8_t* data, std::size_t size, Value fallback, Read&& read) {
     try {
         std::ostream quiet(nullptr);
         openmpt::module module(data, size, quiet);
-        return module.get_metadata("message");
+        return read(module);
     } catch (...) {
-        return {};
+        return fallback;
     }
+}
+
+}  // namespace
+
+std::string moduleMessage(const std::uint8_t* data, std::size_t size) {
+    return fromModule(data, size, std::string(), [](openmpt::module& m) { return m.get_metadata("message"); });
+}
+
+double moduleSeconds(const std::uint8_t* data, std::size_t size) {
+    return fromModule(data, size, 0.0, [](openmpt::module& m) { return m.get_duration_seconds(); });
 }
 
 RenderResult renderModule(const std::uint8_t* data, std::size_t size, int rate,

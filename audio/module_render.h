@@ -10,6 +10,9 @@
 // a module. Its title is core/module_title.h's.
 std::string moduleMessage(const std::uint8_t* data, std::size_t size);
 
+// The module's length as the player plays it, in seconds; 0 when the bytes are not a module.
+double moduleSeconds(const std::uint8_t* data, std::size_t size);
+
 // Frames a render() call of the mixer gives at most. Float rounding in the mixer depends on how
 // decoding and mixing are cut into calls (by one step of the 16-bit output at most), so a render
 // equals another to the sample only when both are cut the same way.

@@ -7,7 +7,12 @@
 
 #include <SDL.h>
 
+#ifdef __linux__
+#include <dlfcn.h>
+#endif
+
 #include <algorithm>
+#include <cstdio>
 #include <string_view>
 
 namespace {
@@ -25,6 +30,28 @@ constexpr std::chrono::milliseconds longestDrain{1000};
 // A sound server answers in a few milliseconds; one that takes longer is left to SDL.
 constexpr std::chrono::milliseconds serverLookLimit{1000};
 
+#ifdef __linux__
+// ALSA's library prints its own lines on standard error for every device it fails to open, and
+// the device is looked for every 2 s. Its error handler is a global of the shared library that
+// SDL loads by name, so taking the library first and setting the handler silences SDL's use too.
+// The library stays loaded for the life of the process.
+void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void silenceAlsa() {
+    static const bool done = [] {
+        using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+        void* library = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+        if (!library) return true;
+        auto setHandler = reinterpret_cast<int (*)(Handler)>(dlsym(library, "snd_lib_error_set_handler"));
+        if (setHandler) setHandler(ignoreAlsaError);
+        return true;
+    }();
+    (void)done;
+}
+#else
+void silenceAlsa() {}
+#endif
+
 // SDL's PulseAudio driver copies the names of the server's default sink and source without
 // looking, and so crashes while starting on a server that has none: one still starting, or one
 // whose devices are all gone. Its audio is started only once the server has them, unless SDL
@@ -37,8 +64,10 @@ bool startAudioSubsystem() {
         SDL_SetError("the sound server has no output device");
         return false;
     }
+    silenceAlsa();
     return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
 }
+
 
 }  // namespace
 
@@ -55,6 +84,10 @@ bool SdlModuleEngine::init(int frequency) {
         output = openDeviceOutput(*mixer);
     }
     if (output) return true;
+    // Said once; the retries that follow are silent.
+    std::fprintf(stderr, "orvanta: no audio device (%s); playing silently until one appears\n",
+                 rateOk ? SDL_GetError() : "unusable rate");
+    std::fflush(stderr);
     output = startSilentClock(*mixer, clock);
     // A sound server may start after the program: look for it on the lost device's schedule.
     if (rateOk) scheduleRetry(firstRetry);

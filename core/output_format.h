@@ -11,10 +11,18 @@ inline constexpr int rate = 44100;
 inline constexpr std::uint64_t frameBytes = 4;
 inline constexpr std::uint64_t unknown = ~std::uint64_t{0};
 
-// Bytes of the format as whole microseconds, truncated; 0 for `unknown`.
+// Bytes of the format as whole microseconds, truncated; 0 for `unknown`. Saturates at the largest
+// value instead of wrapping: no real track is that long, but a position must never come out
+// negative or small.
 inline std::int64_t microseconds(std::uint64_t bytes) {
     if (bytes == unknown) return 0;
-    return static_cast<std::int64_t>(bytes / frameBytes * 1'000'000 / static_cast<std::uint64_t>(rate));
+    constexpr std::uint64_t perSecond = 1'000'000;
+    constexpr auto perRate = static_cast<std::uint64_t>(rate);
+    constexpr auto largest = static_cast<std::uint64_t>(INT64_MAX);
+    const std::uint64_t frames = bytes / frameBytes;
+    const std::uint64_t seconds = frames / perRate;
+    if (seconds > largest / perSecond) return INT64_MAX;
+    return static_cast<std::int64_t>(std::min(seconds * perSecond + frames % perRate * perSecond / perRate, largest));
 }
 
 // Frames at `frameRate` as bytes of the format, truncated to whole frames; `unknown` stays so.

@@ -1,5 +1,7 @@
 #include "platform/events.h"
 
+#include "platform/termination.h"
+
 #include <SDL.h>
 
 #include <cstdlib>
@@ -64,6 +66,12 @@ void translateWindowEvent(const SDL_WindowEvent& event, Message& message) {
 }  // namespace
 
 bool pollMessage(Message& message) {
+    // SIGINT, SIGTERM and SIGHUP reach the loop the way SDL's own quit request does.
+    if (terminationRequested()) {
+        message = Message{};
+        message.kind = MessageKind::quit;
+        return true;
+    }
     SDL_Event event;
     if (!SDL_PollEvent(&event)) return false;
     message = Message{};

@@ -9,7 +9,8 @@
 namespace platform {
 
 enum class MessageKind {
-    // The process was asked to end (SIGINT, SIGTERM, the session closing). Ends the frame loop.
+    // The process was asked to end (SIGINT, SIGTERM, SIGHUP, the session closing). Ends the frame
+    // loop.
     quit,
     // The window manager asks the window to close.
     close,

@@ -1,5 +1,7 @@
 #include "platform/message_box.h"
 
+#include "platform/termination.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #elif defined(__EMSCRIPTEN__)
@@ -31,8 +33,14 @@ void showMessageBox(const char* text, const char* caption) {
     showPageNotice(text, caption);
     const bool shown = true;
 #else
-    // SDL may show a box before or without SDL_Init; it fails cleanly without a display.
-    const bool shown = SDL_ShowSimpleMessageBox(0, caption, text, nullptr) == 0;
+    // SDL may show a box before or without SDL_Init; it fails cleanly without a display. Once
+    // the program is asked to end no box goes up, and one that is up is closed.
+    bool shown = false;
+    if (!terminationRequested()) {
+        messageBoxOpening();
+        shown = SDL_ShowSimpleMessageBox(0, caption, text, nullptr) == 0;
+        messageBoxClosed();
+    }
 #endif
     if (shown) return;
     std::fprintf(stderr, "%s: %s\n", caption, text);

@@ -66,7 +66,8 @@ public:
 
 // Publishes `player` (which must outlive the result) on the session bus. When the bus name is
 // taken by another instance, an instance name "<busName>.instance<pid>" is asked for instead.
-// Without a session bus: one line on standard error and nullptr. Builds without D-Bus return
+// Without a session bus: one line on standard error and nullptr; a bus that the start-up found
+// silent and switched off (platform/bus_probe.h) has had its line there. Builds without D-Bus return
 // nullptr and say nothing.
 std::unique_ptr<MediaControls> connectMediaControls(const MediaIdentity& identity, MediaPlayer& player);
 

@@ -4,7 +4,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <limits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -18,8 +21,9 @@ constexpr const char* objectPath = "/org/mpris/MediaPlayer2";
 constexpr const char* rootInterface = "org.mpris.MediaPlayer2";
 constexpr const char* playerInterface = "org.mpris.MediaPlayer2.Player";
 constexpr const char* namePrefix = "org.mpris.MediaPlayer2.";
-// A flood of requests is spread over frames instead of stalling one.
-constexpr int messagesPerPoll = 64;
+// A flood of requests is spread over frames instead of stalling one: a poll takes messages off
+// the connection for this long at most (always one at least).
+constexpr std::chrono::microseconds pollBudget{2000};
 // The bus daemon's answers to RequestName.
 constexpr std::uint32_t primaryOwner = 1;
 constexpr std::uint32_t alreadyOwner = 4;
@@ -201,7 +205,8 @@ bool BusMediaControls::start() {
 
 void BusMediaControls::poll() {
     if (!bus) return;
-    for (int i = 0; i < messagesPerPoll; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + pollBudget;
+    for (bool first = true; first || std::chrono::steady_clock::now() < deadline; first = false) {
         const int r = sd_bus_process(bus, nullptr);
         if (r < 0) {
             fail("lost the session bus", r);
@@ -280,8 +285,11 @@ int BusMediaControls::onSeek(sd_bus_message* call, void* userdata, sd_bus_error*
     BusMediaControls& controls = self(userdata);
     const MediaStatus now = controls.player.status();
     if (now.lengthUs <= 0) return sd_bus_reply_method_return(call, "");
-    // A step back past the start lands on the start.
-    const std::int64_t target = now.positionUs + offsetUs;
+    // A step back past the start lands on the start, one past the end is the next track; the
+    // sum saturates, so that no offset wraps around to the other side.
+    std::int64_t target = 0;
+    if (__builtin_add_overflow(now.positionUs, offsetUs, &target))
+        target = offsetUs < 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
     return controls.seekAndReply(call, target < 0 ? 0 : target);
 }
 
@@ -362,6 +370,9 @@ int BusMediaControls::getPosition(sd_bus*, const char*, const char*, const char*
 }  // namespace
 
 std::unique_ptr<MediaControls> connectMediaControls(const MediaIdentity& identity, MediaPlayer& player) {
+    // A bus switched off for being silent (platform/bus_probe.h) has had its line already.
+    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (address && std::strcmp(address, "disabled:") == 0) return nullptr;
     sd_bus* bus = nullptr;
     const int r = sd_bus_open_user(&bus);
     if (r < 0) {

@@ -46,6 +46,10 @@ void setBeforeSwapHook(BeforeSwapHook hook, void* user) {
 
 bool initVideo() {
     if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+    // A press that also focuses the window acts on the control under it. SDL would otherwise
+    // drop a press handled within 10 ms of the focus event, timed when the events are taken off
+    // the queue: a frame loop held up for a moment loses the click that focused the window.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     // Without any display SDL falls back to drivers that show nothing; a window there would play
     // unseen and could never be closed. They serve only when asked for by name.

@@ -10,11 +10,18 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -276,7 +283,7 @@ TEST_F(OrvantaOnDesktop, DraggingThePictureMovesTheWindowAndTheButtonsMinimiseAn
     start();
     const int x0 = run->window.x;
     const int y0 = run->window.y;
-    ASSERT_TRUE(run->drag({{200, 250}, {210, 256}, {230, 268}, {250, 280}}));
+    ASSERT_TRUE(run->dragWindow({{200, 250}, {210, 256}, {230, 268}, {250, 280}})) << "the press never started a move";
     const auto moved = desktop.waitFor(
         [&]() -> std::optional<TopWindow> {
             auto w = desktop.windowWithClass("orvanta");
@@ -298,17 +305,56 @@ TEST_F(OrvantaOnDesktop, DraggingThePictureMovesTheWindowAndTheButtonsMinimiseAn
     ASSERT_TRUE(minimised) << "the minimise button did not minimise the window";
     EXPECT_TRUE(run->process.running());
 
-    ASSERT_TRUE(desktop.xdotool({"windowactivate", "--sync", std::to_string(minimised->id)}));
-    ASSERT_TRUE(run->waitForMainWindow(5s));
-    ASSERT_TRUE(run->click(closeX, buttonRowY));
-    EXPECT_EQ(run->process.waitExit(10s), 0);
+    // Restored and clicked while the program stands still, as a busy machine may hold it: the
+    // focus and the press then reach it together, and the press still closes it.
+    const int program = run->programPid();
+    ASSERT_GT(program, 0);
+    ASSERT_EQ(kill(program, SIGSTOP), 0);
+    const bool restored = desktop.xdotool({"windowactivate", "--sync", std::to_string(minimised->id)}) &&
+                          run->waitForMainWindow(5s) && run->click(closeX, buttonRowY);
+    kill(program, SIGCONT);
+    ASSERT_TRUE(restored);
+    EXPECT_EQ(run->process.waitExit(10s), 0) << "the press that came with the focus was lost";
     expectEndedWithoutAClick();
 }
 
-TEST_F(OrvantaOnDesktop, TerminationSignalEndsThroughTheTeardown) {
-    start();
-    run->process.signal(SIGTERM);
-    EXPECT_EQ(run->process.waitExit(10s), 0);
+TEST_F(OrvantaOnDesktop, TerminationSignalsEndThroughTheTeardown) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        start();
+        waitForAudio(0, 2.0);
+        ASSERT_EQ(kill(run->programPid(), signal), 0);
+        EXPECT_EQ(run->process.waitExit(10s), 0);
+        expectEndedWithoutAClick();
+    }
+}
+
+// A signal that comes while the box is up closes it and ends the program as it would without the
+// box; a program killed outright takes its box with it.
+TEST_F(OrvantaOnDesktop, TerminationSignalsCloseTheMessageBoxAndNoBoxOutlivesTheProgram) {
+    const struct {
+        int signal;
+        int exitCode;
+    } cases[] = {{SIGTERM, 0}, {SIGHUP, 0}, {SIGKILL, 128 + SIGKILL}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(strsignal(c.signal));
+        AppRun::Options options;
+        options.captureAudio = false;
+        options.setEnv = {"SDL_AUDIODRIVER=bogus"};
+        run = std::make_unique<AppRun>(&desktop, ORVANTA_EXECUTABLE, options);
+        ASSERT_TRUE(desktop.waitFor([&] { return desktop.windowWithTitle("Player failed"); }, 20s))
+            << "no message box; standard error:\n" << run->errorOutput();
+        ASSERT_EQ(kill(run->programPid(), c.signal), 0);
+        EXPECT_EQ(run->process.waitExit(10s), c.exitCode) << run->errorOutput();
+        const auto gone = desktop.waitFor(
+            [&]() -> std::optional<bool> {
+                if (desktop.windowWithTitle("Player failed")) return std::nullopt;
+                return true;
+            },
+            10s);
+        EXPECT_TRUE(gone) << "the message box outlived the program";
+        EXPECT_FALSE(desktop.windowWithClass("orvanta")) << "a window outlived the program";
+    }
 }
 
 TEST_F(OrvantaOnDesktop, MissingModuleShowsTheFatalErrorAndExitsWithOne) {
@@ -321,31 +367,52 @@ TEST_F(OrvantaOnDesktop, MissingModuleShowsTheFatalErrorAndExitsWithOne) {
     EXPECT_EQ(run->process.waitExit(10s), 1);
 }
 
+// No driver at all, and ALSA with no card where its configuration points: the box, one line on
+// standard error, and nothing more while the device is looked for again every 2 s.
 TEST_F(OrvantaOnDesktop, WithoutAnAudioDeviceItSaysSoOnceAndRunsSilently) {
-    AppRun::Options options;
-    options.captureAudio = false;
-    options.setEnv = {"SDL_AUDIODRIVER=bogus"};
-    run = std::make_unique<AppRun>(&desktop, ORVANTA_EXECUTABLE, options);
-    const auto box = desktop.waitFor([&] { return desktop.windowWithTitle("Player failed"); }, 20s);
-    ASSERT_TRUE(box) << "no message box; standard error:\n" << run->errorOutput();
-    ASSERT_TRUE(desktop.xdotool({"key", "--window", std::to_string(box->id), "Return"}));
-    ASSERT_TRUE(run->waitForMainWindow(20s));
+    const std::string alsaConfig = (std::filesystem::temp_directory_path() /
+                                    ("orvanta-alsa-" + std::to_string(getpid()) + ".conf")).string();
+    std::ofstream(alsaConfig) << "pcm.!default { type hw card nosuchcard }\nctl.!default { type hw card nosuchcard }\n";
+    const std::vector<std::string> environments[] = {
+        {"SDL_AUDIODRIVER=bogus"},
+        {"SDL_AUDIODRIVER=alsa", "ALSA_CONFIG_PATH=" + alsaConfig},
+    };
+    for (const auto& environment : environments) {
+        SCOPED_TRACE(environment.front());
+        AppRun::Options options;
+        options.captureAudio = false;
+        options.setEnv = environment;
+        run = std::make_unique<AppRun>(&desktop, ORVANTA_EXECUTABLE, options);
+        const auto box = desktop.waitFor([&] { return desktop.windowWithTitle("Player failed"); }, 20s);
+        ASSERT_TRUE(box) << "no message box; standard error:\n" << run->errorOutput();
+        ASSERT_TRUE(desktop.xdotool({"key", "--window", std::to_string(box->id), "Return"}));
+        ASSERT_TRUE(run->waitForMainWindow(20s));
 
-    const Seen seen = waitToSee([](const Seen& s) { return s.title == 0 && s.playPause == pauseSymbol; });
-    EXPECT_EQ(seen.title, 0);
-    EXPECT_EQ(seen.playPause, pauseSymbol);
-    ASSERT_TRUE(run->key("2"));
-    EXPECT_EQ(waitToSee([](const Seen& s) { return s.title == 1; }).title, 1);
-    waitMilliseconds(2000);
-    EXPECT_FALSE(desktop.windowWithTitle("Player failed")) << "a second message box";
-    EXPECT_TRUE(run->process.running());
-    ASSERT_TRUE(run->key("Escape"));
-    EXPECT_EQ(run->process.waitExit(10s), 0);
+        const Seen seen = waitToSee([](const Seen& s) { return s.title == 0 && s.playPause == pauseSymbol; });
+        EXPECT_EQ(seen.title, 0);
+        EXPECT_EQ(seen.playPause, pauseSymbol);
+        ASSERT_TRUE(run->key("2"));
+        EXPECT_EQ(waitToSee([](const Seen& s) { return s.title == 1; }).title, 1);
+        // Long enough for the first retries, after 1 s and then 2 s more.
+        waitMilliseconds(4000);
+        EXPECT_FALSE(desktop.windowWithTitle("Player failed")) << "a second message box";
+        EXPECT_TRUE(run->process.running());
+        ASSERT_TRUE(run->key("Escape"));
+        EXPECT_EQ(run->process.waitExit(10s), 0);
+
+        std::string audioLines;
+        std::istringstream errors(run->errorOutput());
+        for (std::string line; std::getline(errors, line);)
+            if (line.find("Media controls") == std::string::npos) audioLines += line + "\n";
+        EXPECT_EQ(audioLines.rfind("orvanta: no audio device (", 0), 0u) << audioLines;
+        EXPECT_EQ(std::count(audioLines.begin(), audioLines.end(), '\n'), 1) << "more than one line:\n" << audioLines;
+    }
+    std::filesystem::remove(alsaConfig);
 }
 
-TEST(OrvantaWithoutDisplay, ReportsOnStandardErrorAndExitsWithZero) {
+TEST(OrvantaWithoutDisplay, ReportsOnStandardErrorAndExitsWithOne) {
     AppRun run(nullptr, ORVANTA_EXECUTABLE);
-    EXPECT_EQ(run.process.waitExit(20s), 0);
+    EXPECT_EQ(run.process.waitExit(20s), 1);
     EXPECT_NE(run.errorOutput().find("Error: Could not create window"), std::string::npos) << run.errorOutput();
     EXPECT_EQ(run.capturedFrames(), 0u) << "no sound without a window";
 }
@@ -577,6 +644,53 @@ TEST_F(MediaControlsOnDesktop, LosingTheBusLeavesThePlayerPlaying) {
     EXPECT_EQ(run->process.waitExit(10s), 0);
     const std::string errors = run->errorOutput();
     EXPECT_EQ(errors.find("Media controls", errors.find("Media controls") + 1), std::string::npos) << errors;
+}
+
+// A socket that takes connections and never answers: a stopped session bus daemon, or any
+// listener on the session's or the system's address. The window still comes up, without media
+// controls when it is the session's bus.
+TEST_F(MediaControlsOnDesktop, ABusThatNeverAnswersCostsASecondAtMost) {
+    const std::string silentPath = (std::filesystem::temp_directory_path() /
+                                    ("orvanta-silent-" + std::to_string(getpid()) + ".socket")).string();
+    const int silent = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", silentPath.c_str());
+    unlink(silentPath.c_str());
+    ASSERT_EQ(bind(silent, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(silent, 16), 0);
+    const std::string silentAddress = "unix:path=" + silentPath;
+
+    const struct {
+        const char* name;
+        bool stopDaemon;
+        std::vector<std::string> env;
+        const char* said;
+    } cases[] = {
+        {"stopped daemon", true, {bus.addressVariable()}, "the session bus does not answer"},
+        {"silent session socket", false, {"DBUS_SESSION_BUS_ADDRESS=" + silentAddress}, "the session bus does not answer"},
+        {"silent system socket", false, {bus.addressVariable(), "DBUS_SYSTEM_BUS_ADDRESS=" + silentAddress},
+         "the system bus does not answer"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.stopDaemon) bus.signalDaemon(SIGSTOP);
+        AppRun::Options options;
+        options.setEnv = c.env;
+        run = std::make_unique<AppRun>(&desktop, ORVANTA_EXECUTABLE, options);
+        const bool shown = run->waitForMainWindow(20s).has_value();
+        if (c.stopDaemon) bus.signalDaemon(SIGCONT);
+        ASSERT_TRUE(shown) << "no window; standard error:\n" << run->errorOutput();
+        ASSERT_TRUE(run->key("2"));
+        EXPECT_EQ(waitToSee([](const Seen& s) { return s.title == 1; }).title, 1);
+        ASSERT_TRUE(run->key("Escape"));
+        EXPECT_EQ(run->process.waitExit(10s), 0);
+        const std::string errors = run->errorOutput();
+        EXPECT_NE(errors.find(c.said), std::string::npos) << errors;
+        EXPECT_EQ(errors.find("Media controls"), std::string::npos) << "said twice:\n" << errors;
+    }
+    close(silent);
+    unlink(silentPath.c_str());
 }
 
 TEST_F(MediaControlsOnDesktop, WithoutASessionBusItSaysSoOnceAndPlays) {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -292,6 +293,21 @@ TEST_F(WindowProc, TheBusSeesTheScreensStateAndDrivesItsOperations) {
     EXPECT_FLOAT_EQ(screen->volume(), 1.0f) << "clamped like the slider";
     bus.previous();
     EXPECT_EQ(bus.status().trackNumber, 1);
+    // Steps asked for together switch the module once, to where they lead one by one; steps
+    // that cancel out still start the track again, as the buttons would.
+    const auto loads = engine.loadedFrom.size();
+    for (int i = 0; i < 11; ++i) bus.next();
+    bus.previous();
+    EXPECT_EQ(bus.status().trackNumber, 3);
+    bus.next();
+    bus.previous();
+    EXPECT_EQ(bus.status().trackNumber, 3);
+    EXPECT_EQ(engine.loadedFrom.size(), loads + 2);
+    // Lengths and positions beyond any track saturate instead of wrapping around.
+    engine.lengthResult = ~std::uint64_t{0} - 1;
+    engine.positionResult = std::uint64_t{1} << 62;
+    EXPECT_EQ(bus.status().lengthUs, std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(bus.status().positionUs, std::numeric_limits<std::int64_t>::max());
     bus.quit();
     EXPECT_FALSE(appRunning);
 

@@ -87,15 +87,41 @@ bool AppRun::click(int x, int y, int button) {
         {"mousemove", std::to_string(window.x + x), std::to_string(window.y + y), "click", std::to_string(button)});
 }
 
-bool AppRun::drag(const std::vector<std::pair<int, int>>& points) {
+std::vector<std::string> AppRun::pointerSteps(const std::vector<std::pair<int, int>>& points, std::size_t from,
+                                              std::size_t to) const {
     std::vector<std::string> steps;
-    for (std::size_t i = 0; i < points.size(); ++i) {
+    for (std::size_t i = from; i < to && i < points.size(); ++i)
         steps.insert(steps.end(), {"mousemove", std::to_string(window.x + points[i].first),
                                    std::to_string(window.y + points[i].second), "sleep", "0.2"});
-        if (i == 0) steps.insert(steps.end(), {"mousedown", "1", "sleep", "0.2"});
-    }
+    return steps;
+}
+
+bool AppRun::drag(const std::vector<std::pair<int, int>>& points) {
+    std::vector<std::string> steps = pointerSteps(points, 0, 1);
+    steps.insert(steps.end(), {"mousedown", "1", "sleep", "0.2"});
+    const auto rest = pointerSteps(points, 1, points.size());
+    steps.insert(steps.end(), rest.begin(), rest.end());
     steps.insert(steps.end(), {"mouseup", "1"});
     return desktop->xdotool(steps);
+}
+
+bool AppRun::dragWindow(const std::vector<std::pair<int, int>>& points) {
+    const int before = desktop->moveRequests();
+    std::vector<std::string> press = pointerSteps(points, 0, 1);
+    press.insert(press.end(), {"mousedown", "1"});
+    if (!desktop->xdotool(press)) return false;
+    // The window follows the pointer only from the moment the program, having taken the press,
+    // asks the window manager to move it: however late a busy program does that, the pointer
+    // waits for it.
+    const auto asked = desktop->waitFor(
+        [&]() -> std::optional<bool> {
+            if (desktop->moveRequests() > before) return true;
+            return std::nullopt;
+        },
+        std::chrono::seconds(20));
+    std::vector<std::string> steps = pointerSteps(points, 1, points.size());
+    steps.insert(steps.end(), {"mouseup", "1"});
+    return desktop->xdotool(steps) && asked.has_value();
 }
 
 bool AppRun::key(const std::string& keys) { return desktop->xdotool({"key", keys}); }

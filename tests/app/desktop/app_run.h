@@ -48,12 +48,18 @@ public:
     // Presses the left button at the first point, moves through the others and releases it
     // there, pausing between steps as a hand would, so the program sees each step on its own.
     bool drag(const std::vector<std::pair<int, int>>& points);
+    // The same on the window's own caption: the steps after the press wait until the program has
+    // asked the window manager to move the window; false when it never does.
+    bool dragWindow(const std::vector<std::pair<int, int>>& points);
     bool key(const std::string& keys);
 
     TopWindow window;
 
 private:
     std::optional<TopWindow> findMainWindow();
+    // xdotool steps moving the pointer through points [from, to) at client coordinates.
+    std::vector<std::string> pointerSteps(const std::vector<std::pair<int, int>>& points, std::size_t from,
+                                          std::size_t to) const;
 
     DesktopSession* desktop;
     std::string mainWindowTitle;

@@ -69,6 +69,9 @@ DesktopSession::DesktopSession() {
         failureText = "cannot open display " + displayName;
         return;
     }
+    // Requests to the window manager are sent to the root window for its substructure: selecting
+    // that lets moveRequests() see them too.
+    XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
 
     ChildProcess::Options wmOptions;
     wmOptions.setEnv = {displayVariable()};
@@ -189,4 +192,14 @@ bool DesktopSession::xdotool(const std::vector<std::string>& args) {
     const auto code = runCommand(argv, options);
     if (display) XSync(display, False);
     return code == 0;
+}
+
+int DesktopSession::moveRequests() {
+    const Atom moveResize = XInternAtom(display, "_NET_WM_MOVERESIZE", False);
+    while (XPending(display) > 0) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type == ClientMessage && event.xclient.message_type == moveResize) ++moveRequestCount;
+    }
+    return moveRequestCount;
 }

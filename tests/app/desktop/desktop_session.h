@@ -66,6 +66,11 @@ public:
 
     ScreenImage grab(int x, int y, int width, int height);
 
+    // How many times since the session started a program has asked the window manager to move
+    // one of its windows with the pointer (_NET_WM_MOVERESIZE), as a press on a window's own
+    // caption does.
+    int moveRequests();
+
     // Runs xdotool with `args` on this display; true when it succeeded.
     bool xdotool(const std::vector<std::string>& args);
 
@@ -73,6 +78,7 @@ private:
     std::string displayName;
     Display* display = nullptr;
     bool windowManagerReady = false;
+    int moveRequestCount = 0;
     std::string failureText;
     ChildProcess server;
     ChildProcess windowManager;

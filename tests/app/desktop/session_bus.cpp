@@ -1,6 +1,7 @@
 #include "desktop/session_bus.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -32,6 +33,10 @@ SessionBus::~SessionBus() {
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
     }
+}
+
+void SessionBus::signalDaemon(int signal) {
+    if (const int program = daemon.programId(); program > 0) kill(program, signal);
 }
 
 std::optional<std::string> SessionBus::run(const std::vector<std::string>& argv) {

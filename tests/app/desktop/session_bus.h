@@ -18,6 +18,9 @@ public:
     bool ok() const { return !address.empty(); }
     // Ends the daemon, as when the session's bus goes away under its clients.
     void stop() { daemon.stop(); }
+    // Sends `signal` to the daemon itself: SIGSTOP leaves its socket taking connections that
+    // nobody answers, SIGCONT lets it go on.
+    void signalDaemon(int signal);
     // "DBUS_SESSION_BUS_ADDRESS=...", for the environment of a child.
     std::string addressVariable() const { return "DBUS_SESSION_BUS_ADDRESS=" + address; }
     // Runs a client of this bus to its end; its standard output without the last newline, or

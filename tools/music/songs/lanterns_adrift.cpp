@@ -1,6 +1,11 @@
-// Lanterns Adrift: F major, a waltz at 84 BPM. A breathy hollow-wave flute over electric-piano
-// waltz chords, a glockenspiel that takes the middle, brushed drums.
+// Lanterns Adrift: A flat major with a Lydian lift, a waltz at 90 BPM. A reed-like lead whose
+// filter swells open inside each note, right of centre and echoed a dotted quarter later on
+// the left; a kalimba turning over the chords, frame drums and a shaker instead of a kit. The
+// verses run twelve bars over a B flat major chord on an A flat pedal and a borrowed minor iv;
+// the ten-bar refrain starts on the fourth degree, its hook a two-and-four hemiola against the
+// waltz; a six-bar passage drifts through E major before the last refrains.
 #include "album.h"
+#include "phrasing.h"
 
 namespace album {
 
@@ -8,137 +13,155 @@ score::Composition lanternsAdrift() {
     score::Song s("Lanterns Adrift",
                   "Paper lanterns let go on a river at dusk, turning slowly\n"
                   "in three-four time until the current takes them.\n"
-                  "Key: F major, 84 BPM, in three.",
-                  84, 3);
+                  "Key: A flat major (lydian), 90 BPM, in three.",
+                  90, 3);
 
-    const int flute = addVoice(s, "Hollow flute lead", synth::tone("flute", {synth::Wave::Hollow, 24, 6, 60, 90, 8, 3}),
-                               {0.06, 0.3, 0.8, 0.2}, 44, false,
-                               Colour{.vibratoDepth = 3, .vibratoSpeed = 16, .vibratoRate = 24});
-    const int keys = addVoice(s, "Waltz keys", synth::fm("keys", {1, 1, 1, 0.7, 2.0, 0.04, 53, 80}),
-                              {0.002, 0.7, 0.25, 0.25}, 26, true,
-                              Colour{.cutoff = 92, .resonance = 24, .sweepFrom = 24, .sweepTo = -16, .sweepSeconds = 0.6});
-    const int bass = addVoice(s, "Round bass", synth::tone("bass", {synth::Wave::Triangle, 24, 0, 29, 65}),
-                              {0.005, 0.6, 0.6, 0.12}, 60, false, Colour{.cutoff = 64});
-    const int pad = addVoice(s, "River pad", synth::pad("pad", {synth::Wave::Saw, 8, 5, 110, 4}),
-                             {0.8, 0.8, 0.8, 1.2}, 20, true, Colour{.cutoff = 80, .sway = 30, .swaySeconds = 8.6});
-    const int glock = addVoice(s, "Glock", synth::fm("glock", {1, 4, 1, 0.8, 2.4, 0.04, 72, 100}),
-                               {0.002, 0.9, 0.0, 0.4}, 30, true);
+    const int lead = addVoice(s, "Reed lead", synth::tone("reed", {synth::Wave::Hollow, 30, 10, 60, 96}),
+                              {0.04, 0.4, 0.78, 0.25}, 30, false,
+                              Colour{.cutoff = 118, .resonance = 18, .sweepFrom = -22, .sweepTo = 28, .sweepSeconds = 0.42,
+                                     .vibratoDepth = 4, .vibratoSpeed = 18, .vibratoRate = 70});
+    const int kalimba = addVoice(s, "Kalimba", synth::fm("kalimba", {1, 3, 1, 0.4, 2.8, 0.02, 55, 90}),
+                                 {0.002, 0.5, 0.0, 0.3}, 30, true,
+                                 Colour{.cutoff = 96, .resonance = 20, .sweepFrom = 26, .sweepTo = -10, .sweepSeconds = 0.2});
+    const int bass = addVoice(s, "Soft bass", synth::tone("bass", {synth::Wave::Triangle, 20, 4, 28, 64}),
+                              {0.008, 0.7, 0.55, 0.15}, 50, false,
+                              Colour{.cutoff = 62, .resonance = 16, .sweepFrom = 16, .sweepTo = -6, .sweepSeconds = 0.35});
+    const int pad = addVoice(s, "Mist pad", synth::pad("pad", {synth::Wave::Hollow, 10, 5, 104, 0}),
+                             {0.9, 0.8, 0.8, 1.3}, 18, true, Colour{.cutoff = 74, .sway = 30, .swaySeconds = 9});
+    const int glock = addVoice(s, "Glock", synth::fm("glock", {2, 7, 1, 0.7, 2.0, 0.03, 72, 102}),
+                               {0.002, 0.9, 0.0, 0.4}, 24, true);
     KitSounds sounds;
-    sounds.kick = {120, 60, 0.05, 0.2, 0.45, 0.1, 1.2};
-    sounds.snare = {210, 400, 0.02, 0.16, 1.0, 1800, 6000, 0.32};
-    sounds.metal = {6500, 14000, 0.3, 4096, 17};
+    sounds.kick = {100, 60, 0.06, 0.22, 0.5, 0.05, 1.1};
+    sounds.snare = {380, 620, 0.012, 0.03, 0.5, 1800, 9000, 0.12};   // a rim tap
+    sounds.metal = {7500, 16000, 0.15, 4096, 91};                    // a shaker's grains
+    sounds.tom = {105, 1.25, 0.2, 0.5};                             // frame drums
     sounds.level = 50;
     sounds.cymbalLevel = 30;
     const score::Kit kit = addKit(s, sounds);
 
-    // The flute left, its echo drifting on the far side; waltz keys and lanterns on the right,
-    // the ride on the left, the river pads wide and swaying.
-    const int chLead = s.channel(22), chEcho = s.channel(64), chKeys1 = s.channel(40);
-    const int chKeys2 = s.channel(50), chKeys3 = s.channel(60), chPad1 = s.channel(0);
-    const int chPad2 = s.channel(64), chBass = s.channel(40), chKick = s.channel(24);
-    const int chSnare = s.channel(36), chRide = s.channel(12), chGlock = s.channel(54);
-    const std::vector<int> keyChannels = {chKeys1, chKeys2, chKeys3};
-    const std::vector<int> pads = {chPad1, chPad2};
+    // The lead right of centre and its echo left; kalimba left, glock right; the shaker left,
+    // the frame drums and the rim right; the pad wide.
+    const int chLead = s.channel(46), chEcho = s.channel(6), chKalimba = s.channel(0);
+    const int chGlock = s.channel(50), chBass = s.channel(30), chPad1 = s.channel(0);
+    const int chPad2 = s.channel(32), chPad3 = s.channel(64), chFrame = s.channel(40);
+    const int chRim = s.channel(44), chShaker = s.channel(24), chKick = s.channel(30);
+    const std::vector<int> pads = {chPad1, chPad2, chPad3};
 
-    const score::Voice fluteVoice{flute, 46, 0, 5, 8, 0x54, 2};
-    const score::Voice keysVoice{keys, 34};
-    const score::Voice bassVoice{bass, 54};
+    const score::Voice leadVoice{lead, 46, 0, 5, 7, 0x33, 2};
+    const score::Voice kalimbaVoice{kalimba, 38};
+    const score::Voice bassVoice{bass, 50};
     const score::Voice padVoice{pad, 30};
-    const score::Voice glockVoice{glock, 40};
+    const score::Voice glockVoice{glock, 34};
 
-    const int bar = s.rowsPerBar();
-    const score::Progression verse("F Am Bb F Gm C F C", bar);
-    const score::Progression refrain("Bb C Am Dm Bbm6 F/C C7 F", bar);
-    const score::Progression middle("Dm Am Bb F Gm Dm C C", bar);
-
-    const char* theme =
-        "C6:8 A5:2 C6:2 | E6:8 D6:2 C6:2 | D6:6 F6:6 | C6:12 | Bb5:8 A5:2 G5:2 | E6:8 D6:2 C6:2 |"
-        "A5:6 C6:4 F6:2 | E6:10 r:2";
-    const char* themeAgain =
-        "C6:8 A5:2 C6:2 | E6:8 D6:2 C6:2 | D6:6 F6:4 G6:2 | A6:12 | G6:8 F6:2 E6:2 | D6:6 E6:4 C6:2 |"
-        "C6:4 A5:4 F5:4 | G5:10 r:2";
-    const char* refrainLine =
-        "F6:8 D6:4 | E6:8 C6:4 | C6:6 E6:6 | D6:8 A5:4 | Bb5:4 Db6:4 G6:4 | A6:6 F6:2 C6:4 | E6:12 | F6:8 r:4";
-    const char* glockLine =
-        "A6:8 F6:4 | E6:8 C6:4 | D6:6 F6:6 | C6:12 | Bb5:6 D6:6 | F6:8 A6:4 | G6:12 | E6:8 C6:4";
-
+    const int bar = s.rowsPerBar();   // 12 rows
     auto at = [&](int b) { return s.bar(b); };
-    auto waltz = [&](int b, int bars, const score::Progression& p) {
-        s.chords(keyChannels, at(b), bars * bar, p, keysVoice, 57, "....x...x...");
-        s.bass(chBass, at(b), bars * bar, p, "R...........5...........", bassVoice, 41);
+
+    const score::Progression shimmer("Ab Bb/Ab Dbmaj7/Ab Bb/Ab", bar);
+    const score::Progression verse("Ab Bb/Ab Fm7 Db Ab/C Dbmaj7 Bbm7 Eb7sus4 Cm7 Fm7 Dbm6 Eb", bar);
+    const score::Progression refrain("Dbmaj7 Eb/Db Ab/C Fm Gbmaj7 Fm7 Bbm7 Db/Eb Ab Ab", bar);
+    const score::Progression drift("Fm Fm/Eb Db E Dbm6 Eb7sus4", bar);
+    const score::Progression home("Ab Bb/Ab Dbm6/Ab Ab Ab Ab", bar);
+
+    const char* verseLine =
+        "r:2 Eb6:1 F6:1 Ab6:6 G6:2 | F6:3 D6:3 Bb5:6 | r:2 C6:1 Db6:1 Eb6:6 C6:2 | Ab5:8 r:2 F5:2 |"
+        "Eb6:6 F6:2 Eb6:2 C6:2 | F6:6 Ab6:3 C7:3 | Db7:4 C7:2 Bb6:2 Ab6:2 F6:2 | Ab6:8 G6:4 |"
+        "r:2 G5:1 Ab5:1 Bb5:4 Eb6:4 | Ab6:6 G6:2 F6:2 Eb6:2 | Fb6:4 Eb6:2 Db6:2 Bb5:4 | G5:6 Bb5:3 Eb6:3";
+    const char* verseOrnaments = "J37@66:3 gF6@104 gBb6@108 gC6@138";
+    const char* verseOrnaments2 = "J37@66:3 J57@84:4";
+    const char* refrainLine =
+        "C7:2 Ab6:4 F6:2 Ab6:4 | Bb6:2 G6:4 Eb6:2 G6:4 | Eb6:2 G6:4 Bb6:2 ~C7:4 | Ab6:9 G6:1 F6:1 G6:1 |"
+        "Bb6:2 Gb6:4 Db6:2 F6:4 | Ab6:6 Eb6:3 C6:3 | Db6:2 F6:2 Ab6:2 Db7:6 | C7:4 Bb6:1 Ab6:3 F6:4 |"
+        "Ab6:12 | r:6 Eb6:2 F6:2 G6:2";
+    const char* refrainOrnaments = "gD6@24 gDb7@84 J47@96:4";
+    const char* refrainOrnaments2 = "J58@0:2 J47@96:4";
+    const char* lastRefrain =
+        "C7:2 Ab6:4 F6:2 Ab6:4 | Bb6:2 G6:4 Eb6:2 G6:4 | Eb6:2 G6:4 Bb6:2 ~Eb7:4 | C7:6 Ab6:3 F6:3 |"
+        "Gb6:2 Bb6:4 Db7:2 F7:4 | Eb7:6 C7:3 Ab6:3 | Db7:2 C7:1 Db7:1 C7:2 Bb6:2 Ab6:2 F6:2 | Eb6:6 Ab6:3 Bb6:3 |"
+        "C7:12 | r:12";
+
+    const std::string waltz = "0.2.1.3.2.1.";
+    auto crash = [&](int b) { s.drums(chRim, at(b), 1, "C", kit); };
+    auto river = [&](int b, int bars, const score::Progression& p, bool full) {
+        s.arpeggio(chKalimba, at(b), bars * bar, p, waltz, kalimbaVoice, 60);
+        s.bass(chBass, at(b), bars * bar, p, full ? "R.......5...R...O...5..." : "R...........", bassVoice, 32);
+        s.drums(chFrame, at(b), bars * bar, full ? "f...t...t...f...t..tt..." : "f...........", kit);
+        s.drums(chShaker, at(b), bars * bar, full ? "h.h.H.h.H.h." : "....h...h...", kit);
+        if (full) {
+            s.drums(chRim, at(b), bars * bar, "........s.......s...s...", kit);
+            s.drums(chKick, at(b), bars * bar, "k.....................k.", kit);
+        }
     };
-    auto brushes = [&](int b, int bars) {
-        s.drums(chKick, at(b), bars * bar, "k...........", kit);
-        s.drums(chSnare, at(b), bars * bar, "....g...g...", kit);
-        s.drums(chRide, at(b), bars * bar, "r...r.r.r...", kit);
+    auto tune = [&](int b, int bars, const char* line, const char* ornaments, const score::Voice& voice) {
+        s.melody(chLead, at(b), line, voice);
+        phrasing::ornaments(s, chLead, at(b), ornaments, voice);
+        s.echo(chLead, chEcho, at(b), bars * bar - 6, 6, 0.45);
     };
 
-    // Intro: the river (pads) and lanterns (glock), the waltz gathers.
-    s.chords(pads, at(0), 8 * bar, verse, padVoice, 60);
-    s.arpeggio(chGlock, at(0), 8 * bar, verse, "0...1...2...3...2...1...", glockVoice, 72);
-    s.dynamics(chGlock, at(0), 8 * bar, 0.5, 1.0);
-    waltz(4, 4, verse);
-    s.dynamics(keyChannels, at(4), 4 * bar, 0.4, 1.0);
+    // Intro: the kalimba over the shimmering pedal, the pad coming in.
+    s.arpeggio(chKalimba, at(0), 4 * bar, shimmer, waltz, kalimbaVoice, 60);
+    s.chords(pads, at(2), 2 * bar, shimmer, padVoice, 60);
+    s.drums(chShaker, at(2), 2 * bar, "....h...h...", kit);
+    s.melody(chGlock, at(3), "D7:4 Eb7:4 F7:4", glockVoice);
 
-    // Theme twice: the second time brushes and the glock answer.
-    waltz(8, 16, verse);
-    s.melody(chLead, at(8), theme, fluteVoice);
-    s.echo(chLead, chEcho, at(8), 8 * bar - 6, 6, 0.35);
-    brushes(16, 8);
-    s.melody(chLead, at(16), themeAgain, fluteVoice);
-    s.echo(chLead, chEcho, at(16), 8 * bar - 6, 6, 0.35);
-    s.arpeggio(chGlock, at(16), 8 * bar, verse, "........2...........1...", glockVoice, 72);
+    // First verse, light; the refrain with the pad and the drums.
+    river(4, 12, verse, false);
+    s.chords(pads, at(4), 12 * bar, verse, {pad, 22}, 60);
+    tune(4, 12, verseLine, verseOrnaments, leadVoice);
+    crash(16);
+    river(16, 10, refrain, true);
+    s.chords(pads, at(16), 10 * bar, refrain, padVoice, 60);
+    tune(16, 10, refrainLine, refrainOrnaments, leadVoice);
+    s.drums(chFrame, at(25), bar, "t.t.m.m.f.ff", kit);
+    s.command(chFrame, at(25) + 11, 'Q', 0x42);
 
-    // Refrain: the pads swell under it.
-    for (int b : {24, 56}) {
-        s.drums(chRide, at(b), 1, "C", kit);
-        waltz(b, 8, refrain);
-        s.chords(pads, at(b), 8 * bar, refrain, padVoice, 60);
-        brushes(b, 8);
-        s.melody(chLead, at(b), refrainLine, b == 24 ? fluteVoice : score::Voice{flute, 48, 12, 5, 8, 0x54, 2});
-        s.echo(chLead, chEcho, at(b), 8 * bar - 6, 6, 0.35);
-        // The echo answers from one side, then the other, a phrase each.
-        for (int k = 0; k < 8; k += 2) s.command(chEcho, at(b + k) + 6, 'X', k % 4 ? 0x10 : 0xF0);
-    }
-    // Middle: the glock sings, the flute rests, the drums hold their breath.
-    s.chords(pads, at(32), 8 * bar, middle, padVoice, 60);
-    s.command(chKick, at(32), 'V', 0x58);
-    s.command(chKick, at(40), 'V', 0x80);
-    for (int r = 0; r < 8 * bar; ++r) s.command(chPad1, at(32) + r, 'R', 0x54);
-    for (int r = 0; r < 8 * bar; ++r) s.command(chGlock, at(32) + r, 'Y', 0x48);
-    waltz(32, 8, middle);
-    s.drums(chRide, at(32), 8 * bar, "r...........", kit);
-    s.melody(chGlock, at(32), glockLine, glockVoice);
-    s.echo(chGlock, chEcho, at(32), 8 * bar - 6, 6, 0.45);
+    // The glock takes four bars; the second verse with the glock answering.
+    s.release(chLead, at(26));
+    river(26, 4, shimmer, false);
+    s.chords(pads, at(26), 4 * bar, shimmer, padVoice, 60);
+    s.melody(chGlock, at(26), "Eb7:3 D7:3 Bb6:6 | C7:2 Eb7:4 Ab7:6 | G7:3 F7:3 D7:6 | Bb6:6 F6:3 G6:3", glockVoice);
+    s.release(chGlock, at(30));
+    crash(30);
+    river(30, 12, verse, true);
+    s.chords(pads, at(30), 12 * bar, verse, {pad, 22}, 60);
+    tune(30, 12, verseLine, verseOrnaments2, leadVoice);
+    s.arpeggio(chGlock, at(30), 12 * bar, verse, "......2.....", {glock, 26}, 75);
+    crash(42);
+    river(42, 10, refrain, true);
+    s.chords(pads, at(42), 10 * bar, refrain, padVoice, 60);
+    tune(42, 10, refrainLine, refrainOrnaments2, leadVoice);
+    s.release(chGlock, at(42));
 
-    // Theme and refrain return, fuller.
-    s.drums(chRide, at(40), 1, "C", kit);
-    waltz(40, 16, verse);
-    brushes(40, 16);
-    s.chords(pads, at(40), 16 * bar, verse, padVoice, 60);
-    s.melody(chLead, at(40), theme, fluteVoice);
-    s.melody(chLead, at(48), themeAgain, fluteVoice);
-    s.echo(chLead, chEcho, at(40), 16 * bar - 6, 6, 0.35);
-    s.arpeggio(chGlock, at(48), 8 * bar, verse, "........2...........1...", glockVoice, 72);
-    s.melody(chGlock, at(56), glockLine, {glock, 30});
+    // Adrift: six bars without drums, through E major; the lead soft, the kalimba slowing.
+    s.release(chLead, at(52));
+    s.chords(pads, at(52), 6 * bar, drift, padVoice, 60);
+    s.arpeggio(chKalimba, at(52), 6 * bar, drift, "0.....2.....", {kalimba, 24}, 60);
+    s.bass(chBass, at(52), 6 * bar, drift, "R...........", {bass, 38}, 32);
+    s.melody(chLead, at(52), "C6:12 | Ab5:8 G5:4 | F5:12 | G#5:8 B5:4 | Ab5:6 Fb5:6 | Bb5:6 Db6:3 Eb6:3",
+             {lead, 26, 0, 5, 7, 0x33, 2});
+    s.drums(chFrame, at(57), bar, "......t.m.ff", kit);
+    s.dynamics(chFrame, at(57), bar, 0.4, 1.0);
 
-    // Last verse, then the lanterns drift off: the waltz slows to pads and one glock note.
-    s.drums(chRide, at(64), 1, "C", kit);
-    waltz(64, 8, verse);
-    s.chords(pads, at(64), 8 * bar, verse, padVoice, 60);
-    brushes(64, 4);
-    s.melody(chLead, at(64), theme, fluteVoice);
-    s.echo(chLead, chEcho, at(64), 8 * bar, 6, 0.35);
-    s.dynamics(keyChannels, at(68), 4 * bar, 1.0, 0.5);
-    s.chords(pads, at(72), bar, score::Progression("Fmaj7", bar), padVoice, 60);
-    s.chords(keyChannels, at(72), bar, score::Progression("F", bar), keysVoice, 57, "x...........");
-    s.bass(chBass, at(72), 1, verse, "R", bassVoice, 41);
-    s.melody(chGlock, at(72), "F6:4 A6:4 C7:4", glockVoice);
-    s.melody(chLead, at(72), "F6:12", fluteVoice);
-    for (int r = 0; r < bar; ++r)
-        for (int ch : pads) s.command(ch, at(72) + r, 'D', 0xF1);
-    for (int ch : {chPad1, chPad2, chBass, chLead, chKeys1, chKeys2, chKeys3}) s.release(ch, at(73));
-    return s.finish(at(74), 48);
+    // Two last refrains, the second one higher with the glock doubling it.
+    crash(58);
+    river(58, 10, refrain, true);
+    s.chords(pads, at(58), 10 * bar, refrain, padVoice, 60);
+    tune(58, 10, refrainLine, refrainOrnaments2, leadVoice);
+    crash(68);
+    river(68, 10, refrain, true);
+    s.chords(pads, at(68), 10 * bar, refrain, padVoice, 60);
+    tune(68, 10, lastRefrain, "gA6@30 J37@48:2 gD7@66 J38@96:4", leadVoice);
+    s.melody(chGlock, at(68), lastRefrain, {glock, 24, -12});
+
+    // Home: the shimmer once more, and the lantern out of sight.
+    river(78, 4, home, false);
+    s.chords(pads, at(78), 5 * bar, home, padVoice, 60);
+    s.melody(chLead, at(78), "r:2 Eb6:1 F6:1 Ab6:6 G6:2 | F6:3 D6:3 Bb5:6 | Fb6:6 Eb6:6 | Eb6:12", leadVoice);
+    s.echo(chLead, chEcho, at(78), 4 * bar, 6, 0.45);
+    s.melody(chGlock, at(82), "Eb7:2 C7:2 Ab6:8", glockVoice);
+    for (int r = 0; r < 12; ++r)
+        for (int ch : pads) s.command(ch, at(82) + r, 'D', 0xF1);
+    for (int ch : {chPad1, chPad2, chPad3, chBass, chLead, chEcho, chKalimba, chGlock}) s.release(ch, at(83));
+    return s.finish(at(84), 48);
 }
 
 }  // namespace album
