@@ -165,10 +165,11 @@ protected:
     }();
 };
 
-// The prefix's desktop at 200 % (LogPixels 192) for one test, back at 100 % after it. Wine
-// takes the value when a session of its server starts, and a session still alive from the case
-// before (its desktop bound to that case's X server, now gone) would take the program in and
-// show nothing: the value is written in a session of its own, ended before the program starts.
+// The prefix's desktop at 200 % (LogPixels 192) for one test, back at 100 % after it. `wine reg`
+// runs without an X display, so the desktop of the Wine session it starts has none, and a program
+// that joins that session while the server lingers cannot make a window. The value is written in
+// a session of its own (any left from the case before is ended first), and that session is over
+// before the program starts a fresh one, which reads the value anew.
 class OrvantaUnderWineAtTwiceTheScale : public OrvantaUnderWine {
 protected:
     void SetUp() override {
