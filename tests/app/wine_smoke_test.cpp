@@ -1,11 +1,14 @@
 // The Windows executable under Wine on a private X display with a window manager: it starts,
 // shows its window with the background, the picture and the first title, plays the first track,
 // takes the digit keys and ends on Escape with exit code 0; without an audio device it says so
-// once and goes on. Not a ctest test: scripts/ci.d/50-windows.sh builds the executable, prepares
-// a Wine prefix and runs this with ORVANTA_WINDOWS_EXE naming the executable, WINEPREFIX set and
-// ORVANTA_WINE naming the Wine loader (`wine` when unset).
+// once and goes on. With the desktop at 200 % the window is twice the size, drawn from the 2×
+// images, and takes keys and clicks the same. Not a ctest test: scripts/ci.d/50-windows.sh
+// builds the executable, prepares a Wine prefix and runs this with ORVANTA_WINDOWS_EXE naming
+// the executable, WINEPREFIX set and ORVANTA_WINE naming the Wine loader (`wine` when unset).
 #include "desktop/app_run.h"
 #include "desktop/music_reference.h"
+
+#include "core/asset_ids.h"
 
 #include <gtest/gtest.h>
 
@@ -76,15 +79,16 @@ protected:
         return options;
     }
 
-    // Polls the screen until `wanted(title index)` holds; the last title seen either way.
+    // Polls the screen until `wanted(title index)` holds; the last title seen either way. At
+    // `scale` 2 the strip is looked for at twice its place among the 2× titles.
     template <typename Wanted>
-    int waitForTitle(Wanted&& wanted, std::chrono::milliseconds limit = 10s) {
+    int waitForTitle(Wanted&& wanted, std::chrono::milliseconds limit = 10s, int scale = 1) {
         std::vector<const RgbaImage*> candidates;
-        for (const RgbaImage& t : titles) candidates.push_back(&t);
+        for (const RgbaImage& t : scale == 2 ? doubleSizeTitles : titles) candidates.push_back(&t);
         const auto deadline = Clock::now() + limit;
         int seen = -1;
         do {
-            seen = closestImage(run->grabWindow(), 0, 335, candidates);
+            seen = closestImage(run->grabWindow(), 0, 335 * scale, candidates);
             if (wanted(seen)) break;
             waitMilliseconds(100);
         } while (Clock::now() < deadline);
@@ -118,14 +122,77 @@ protected:
         return text;
     }
 
-    DesktopSession desktop;
+    // Sees the message box about the missing audio device, dismisses it, and waits for the
+    // main window that follows.
+    void dismissTheNoAudioMessage() {
+        const auto box = desktop.waitFor([&] { return desktop.windowWithTitle("Player failed"); }, windowLimit);
+        ASSERT_TRUE(box) << "no message box; standard error:\n" << run->errorOutput();
+        // On a loaded machine the box may not have the keyboard yet when Return is typed: press it
+        // again while the box is still there.
+        bool shown = false;
+        for (int press = 0; press < 10 && !shown; ++press) {
+            if (desktop.windowWithTitle("Player failed")) {
+                // The box may close between the look and the keys; the loop then sees the window.
+                if (desktop.xdotool({"windowactivate", "--sync", std::to_string(box->id)})) desktop.xdotool({"key", "Return"});
+            }
+            shown = run->waitForMainWindow(windowLimit / 10).has_value();
+        }
+        ASSERT_TRUE(shown) << "no window after the message";
+    }
+
+    // Without Wine's own sound drivers: no device behind WASAPI or DirectSound.
+    AppRun::Options withoutAudio() const {
+        AppRun::Options options = wineOptions();
+        options.captureAudio = false;
+        options.setEnv.push_back("WINEDLLOVERRIDES=winealsa.drv,winepulse.drv,wineoss.drv=d");
+        options.unsetEnv = {"SDL_AUDIODRIVER"};
+        return options;
+    }
+
+    // Large enough for the window at 200 %.
+    DesktopSession desktop{1920, 1200};
     std::string executable;
     std::unique_ptr<AppRun> run;
     std::vector<RgbaImage> titles = [] {
         std::vector<RgbaImage> all;
-        for (unsigned i = 0; i < 8; ++i) all.push_back(embeddedImage(120 + i));
+        for (unsigned id : asset::titles) all.push_back(embeddedImage(id));
         return all;
     }();
+    std::vector<RgbaImage> doubleSizeTitles = [] {
+        std::vector<RgbaImage> all;
+        for (unsigned id : asset::titles2x) all.push_back(embeddedImage(id));
+        return all;
+    }();
+};
+
+// The prefix's desktop at 200 % (LogPixels 192) for one test, back at 100 % after it. `wine reg`
+// runs without an X display, so the desktop of the Wine session it starts has none, and a program
+// that joins that session while the server lingers cannot make a window. The value is written in
+// a session of its own (any left from the case before is ended first), and that session is over
+// before the program starts a fresh one, which reads the value anew.
+class OrvantaUnderWineAtTwiceTheScale : public OrvantaUnderWine {
+protected:
+    void SetUp() override {
+        OrvantaUnderWine::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(setLogPixels(192)) << "wine reg cannot set LogPixels";
+    }
+    void TearDown() override {
+        run.reset();
+        EXPECT_TRUE(setLogPixels(96));
+    }
+
+    static bool setLogPixels(int dpi) {
+        const char* loader = std::getenv("ORVANTA_WINE");
+        ChildProcess::Options options;
+        options.setEnv = {"WINEDEBUG=-all"};
+        // Ends whatever session is left; none at all is as good.
+        runCommand({"wineserver", "--kill"}, options, std::chrono::seconds(60));
+        return runCommand({loader ? loader : "wine", "reg", "add", "HKCU\\Control Panel\\Desktop", "/v", "LogPixels", "/t",
+                           "REG_DWORD", "/d", std::to_string(dpi), "/f"},
+                          options, std::chrono::seconds(120)) == 0 &&
+               runCommand({"wineserver", "--wait"}, options, std::chrono::seconds(120)) == 0;
+    }
 };
 
 TEST_F(OrvantaUnderWine, ShowsItsPicturePlaysTakesKeysAndEndsOnEscape) {
@@ -177,25 +244,9 @@ TEST_F(OrvantaUnderWine, ShowsItsPicturePlaysTakesKeysAndEndsOnEscape) {
 }
 
 TEST_F(OrvantaUnderWine, WithoutAnAudioDeviceItSaysSoOnceAndGoesOn) {
-    AppRun::Options options = wineOptions();
-    options.captureAudio = false;
-    // Wine's own sound drivers off: no device behind WASAPI or DirectSound.
-    options.setEnv.push_back("WINEDLLOVERRIDES=winealsa.drv,winepulse.drv,wineoss.drv=d");
-    options.unsetEnv = {"SDL_AUDIODRIVER"};
-    run = std::make_unique<AppRun>(&desktop, executable, options);
-    const auto box = desktop.waitFor([&] { return desktop.windowWithTitle("Player failed"); }, windowLimit);
-    ASSERT_TRUE(box) << "no message box; standard error:\n" << run->errorOutput();
-    // On a loaded machine the box may not have the keyboard yet when Return is typed: press it
-    // again while the box is still there.
-    bool shown = false;
-    for (int press = 0; press < 10 && !shown; ++press) {
-        if (desktop.windowWithTitle("Player failed")) {
-            // The box may close between the look and the keys; the loop then sees the window.
-            if (desktop.xdotool({"windowactivate", "--sync", std::to_string(box->id)})) desktop.xdotool({"key", "Return"});
-        }
-        shown = run->waitForMainWindow(windowLimit / 10).has_value();
-    }
-    ASSERT_TRUE(shown) << "no window after the message";
+    run = std::make_unique<AppRun>(&desktop, executable, withoutAudio());
+    dismissTheNoAudioMessage();
+    if (HasFatalFailure()) return;
 
     EXPECT_EQ(waitForTitle([](int t) { return t == 0; }), 0);
     expectBackgroundAndPicture();
@@ -205,6 +256,28 @@ TEST_F(OrvantaUnderWine, WithoutAnAudioDeviceItSaysSoOnceAndGoesOn) {
     waitMilliseconds(2000);
     EXPECT_FALSE(desktop.windowWithTitle("Player failed")) << "a second message box";
     EXPECT_TRUE(run->process.running());
+    ASSERT_TRUE(run->key("Escape"));
+    EXPECT_EQ(run->process.waitExit(60s), 0);
+}
+
+// At 200 % Windows counts the window in points: 400 of them, 800 pixels, drawn from the 2×
+// images; the message box still comes and goes, and keys and clicks at the controls act.
+TEST_F(OrvantaUnderWineAtTwiceTheScale, TheWindowIsTwiceTheSizeAndActsTheSame) {
+    run = std::make_unique<AppRun>(&desktop, executable, withoutAudio());
+    dismissTheNoAudioMessage();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(run->window.width, 800);
+    EXPECT_EQ(run->window.height, 800);
+    EXPECT_EQ(waitForTitle([](int t) { return t == 0; }, 10s, 2), 0) << "the first title at 2x";
+
+    ASSERT_TRUE(desktop.xdotool({"windowactivate", "--sync", std::to_string(run->window.id)}));
+    ASSERT_TRUE(run->key("3"));
+    EXPECT_EQ(waitForTitle([](int t) { return t == 2; }, 10s, 2), 2) << "key 3 did not change the title";
+    // The next button, at (90, 10) + 15 of the window's 400 units.
+    ASSERT_TRUE(run->click(2 * 105, 2 * 25));
+    EXPECT_EQ(waitForTitle([](int t) { return t == 3; }, 10s, 2), 3) << "the next button did not act";
+    EXPECT_FALSE(desktop.windowWithTitle("Player failed")) << "a second message box";
+
     ASSERT_TRUE(run->key("Escape"));
     EXPECT_EQ(run->process.waitExit(60s), 0);
 }
