@@ -7,6 +7,7 @@
 #include "platform/message_box.h"
 #include "player/player_screen.h"
 
+#include <algorithm>
 #include <memory>
 
 platform::WindowHandle appWindow = nullptr;
@@ -16,21 +17,25 @@ bool appWindowShown = true;
 
 namespace {
 
-constexpr const char* appClassName = "orvanta";
 constexpr const char* appTitle = "Orvanta";
-constexpr unsigned framePauseMs = 20;
+
+// Whether frames were going on unseen at the last pass because the window system holds them back.
+bool presentationWasHeld = false;
 
 // The point is the one pressed, which the window system hands over with its question.
 bool answerHitTest(platform::Point point) { return windowProc({platform::MessageKind::hitTest}, point); }
 
 }  // namespace
 
-int centredOrigin(int extent) { return (extent - appClientSize) / 2; }
+int centredOrigin(int extent, int windowExtent) { return (extent - windowExtent) / 2; }
 
 bool createMainWindow(int x, int y) {
-    appWindow = platform::createWindow(appTitle, x, y, appClientSize, appClientSize);
+    const int side = platform::windowUnits(appClientSize);
+    appWindow = platform::createWindow(appTitle, x, y, side, side);
     if (!appWindow) return false;
-    setEmbeddedWindowIcon(appWindow);
+    // The icon is 64 pixels at scale 1 and grows with the drawable.
+    const platform::DrawableSize drawable = platform::drawableSize(appWindow);
+    setEmbeddedWindowIcon(appWindow, static_cast<unsigned>(std::max(64, 64 * drawable.width / appClientSize)));
     // Without it every press is a press on the picture; the window just cannot be moved.
     platform::setHitTestHandler(appWindow, answerHitTest);
     return true;
@@ -49,7 +54,8 @@ bool windowProc(const platform::Message& message, platform::Point cursor) {
         break;
     case MessageKind::size:
         appWindowShown = message.width > 0 && message.height > 0;
-        if (appScreen) appScreen->setViewport(message.width, message.height);
+        // Shown again, resized or exposed: what was on the screen may be gone.
+        if (appScreen) appScreen->showAgain();
         break;
     case MessageKind::hitTest:
         return appScreen && appScreen->hitTest(cursor.x, cursor.y);
@@ -77,6 +83,13 @@ bool windowProc(const platform::Message& message, platform::Point cursor) {
     return false;
 }
 
+// A web page runs its frames from the browser instead (app/web_app.cpp).
+#ifndef __EMSCRIPTEN__
+namespace {
+constexpr const char* appClassName = "orvanta";
+constexpr unsigned framePauseMs = 20;
+}  // namespace
+
 void runFrameLoop() {
     while (appRunning) {
         platform::Message message;
@@ -90,9 +103,14 @@ void runFrameLoop() {
             continue;
         }
         if (appScreen) {
-            // Whatever size the window reported, every frame is drawn 400 × 400.
-            appScreen->setViewport(appClientSize, appClientSize);
-            if (appWindowShown)
+            // Every frame fills the whole drawable: 400 units at the desktop's scale.
+            const platform::DrawableSize drawable = platform::drawableSize(appWindow);
+            appScreen->setViewport(drawable.width, drawable.height);
+            // Once the window system lets frames through again, the last one may be long gone.
+            const bool held = platform::presentationHeld();
+            if (presentationWasHeld && !held) appScreen->showAgain();
+            presentationWasHeld = held;
+            if (appWindowShown && !held)
                 appScreen->runFrame();
             else
                 appScreen->runUnseenFrame();
@@ -118,7 +136,8 @@ int runApp() {
     // Centred in the usable area of the primary display; its origin is added so that the
     // window lands on that display when it is not the top left one.
     const platform::DisplayBounds bounds = platform::usableDisplayBounds();
-    if (!createMainWindow(bounds.x + centredOrigin(bounds.width), bounds.y + centredOrigin(bounds.height))) {
+    const int side = platform::windowUnits(appClientSize);
+    if (!createMainWindow(bounds.x + centredOrigin(bounds.width, side), bounds.y + centredOrigin(bounds.height, side))) {
         platform::showMessageBox("Could not create window", "Error");
         platform::quitVideo();
         platform::quitPlatform();
@@ -149,3 +168,4 @@ int runApp() {
     platform::quitPlatform();
     return 0;
 }
+#endif

@@ -19,9 +19,10 @@ extern PlayerScreen* appScreen;
 // frames then run without drawing.
 extern bool appWindowShown;
 
-// Where a window `appClientSize` pixels wide starts so that it sits centred in `extent` pixels,
-// counted from the start of `extent`; truncated toward zero, so it may be negative.
-int centredOrigin(int extent);
+// Where a window `windowExtent` units wide starts so that it sits centred in `extent` units,
+// counted from the start of `extent`; truncated toward zero, so it may be negative. The window
+// is appClientSize units of its own, windowUnits(appClientSize) of the window system's.
+int centredOrigin(int extent, int windowExtent = appClientSize);
 
 // Creates the hidden main window at (x, y) on the screen, with its icon and hit-test handler;
 // stores it in appWindow, empty on failure, and returns whether there is one. Video must be up.
@@ -31,8 +32,8 @@ bool createMainWindow(int x, int y);
 // and leaves renderingContext empty on failure.
 void createGlContext(GlWindow& glWindow);
 
-// Handles one message with the pointer at `cursor` (client pixels of appWindow, taken when the
-// message is handled). Returns true when a hit test finds a control under the pointer; false
+// Handles one message with the pointer at `cursor` (appWindow's own 400-unit coordinates, taken
+// when the message is handled). Returns true when a hit test finds a control under the pointer; false
 // for every other message.
 bool windowProc(const platform::Message& message, platform::Point cursor);
 

@@ -29,6 +29,7 @@ std::span<const std::uint8_t> iconPngImage(std::span<const std::uint8_t> ico, un
     const std::size_t count = readLittle(ico, 4, 2);
     if (ico.size() < iconDirectorySize + count * iconEntrySize) return {};
 
+    // The wanted size, else the nearest larger one (scaled down, it stays sharp), else the largest.
     std::span<const std::uint8_t> best;
     unsigned bestSize = 0;
     for (std::size_t i = 0; i < count; ++i) {
@@ -40,7 +41,8 @@ std::span<const std::uint8_t> iconPngImage(std::span<const std::uint8_t> ico, un
         const auto image = ico.subspan(offset, bytes);
         if (std::memcmp(image.data(), pngSignature, sizeof pngSignature) != 0) continue;
         if (width == size) return image;
-        if (width > bestSize) {
+        const bool better = bestSize < size ? width > bestSize : width > size && width < bestSize;
+        if (better) {
             best = image;
             bestSize = width;
         }
@@ -48,10 +50,10 @@ std::span<const std::uint8_t> iconPngImage(std::span<const std::uint8_t> ico, un
     return best;
 }
 
-void setEmbeddedWindowIcon(platform::WindowHandle window) {
+void setEmbeddedWindowIcon(platform::WindowHandle window, unsigned size) {
     ByteBuffer ico;
     if (!loadResource(asset::windowIcon, "ICON", ico)) return;
-    const auto png = iconPngImage({ico.data(), ico.size()}, 64);
+    const auto png = iconPngImage({ico.data(), ico.size()}, size);
     if (png.empty()) return;
     ByteBuffer bytes;
     bytes.resize(png.size());

@@ -2,6 +2,8 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+
 namespace {
 
 void fillRect(const Rect& r) { drawQuad(r.x, r.y, r.width, r.height); }
@@ -13,34 +15,66 @@ float levelAlpha(std::uint16_t level) {
     return static_cast<float>(static_cast<double>(quotient) * 0.7 + 0.3);
 }
 
-FrameRenderer::FrameRenderer(std::span<const unsigned> imageIds)
-    : count(imageIds.size()), textures(std::make_unique<Texture[]>(imageIds.size())) {
-    for (std::size_t i = 0; i < count && complete; ++i) complete = loadImageTexture(imageIds[i], textures[i]);
+FrameRenderer::FrameRenderer(std::span<const unsigned> imageIds, std::span<const unsigned> doubleSizeIds,
+                             int viewportWidth)
+    : count(imageIds.size()), textures(std::make_unique<Texture[]>(imageIds.size())), singleIds(imageIds),
+      doubleIds(doubleSizeIds.size() == imageIds.size() ? doubleSizeIds : std::span<const unsigned>{}) {
+    complete = load(viewportWidth > frameUnits);
 }
 
-// Transparent texels leave the blended frame as it was, so leaving them out changes no pixel. An
-// image drawn at another size than its own is drawn whole.
+bool FrameRenderer::load(bool doubleSizeImages) {
+    loadedDoubleSize = doubleSizeImages && !doubleIds.empty();
+    const std::span<const unsigned> ids = loadedDoubleSize ? doubleIds : singleIds;
+    for (std::size_t i = 0; i < count; ++i)
+        if (!loadImageTexture(ids[i], textures[i])) return false;
+    return true;
+}
+
+// Transparent texels leave the blended frame as it was, so leaving them out changes no pixel.
+// The part drawn keeps one transparent texel around the opaque ones: where units and pixels do
+// not meet texel for pixel, linear filtering still reaches an opaque texel from a pixel that
+// close. An image drawn at another size than its own, or its double, is drawn whole.
 void FrameRenderer::drawImage(std::size_t image, const Rect& rect, Coverage coverage) const {
     if (image >= count) return;
     const Texture& texture = textures[image];
-    if (coverage == Coverage::opaqueBounds && rect.width == texture.width() && rect.height == texture.height()) {
-        drawImagePart(texture, rect.x, rect.y, texture.opaque());
+    const int texelsPerUnit = loadedDoubleSize ? 2 : 1;
+    if (coverage == Coverage::opaqueBounds && rect.width * texelsPerUnit == texture.width() &&
+        rect.height * texelsPerUnit == texture.height()) {
+        const PixelBounds& opaque = texture.opaque();
+        if (opaque.empty()) return;
+        const PixelBounds part{std::max(opaque.left - 1, 0), std::max(opaque.top - 1, 0),
+                               std::min(opaque.right + 1, texture.width()), std::min(opaque.bottom + 1, texture.height())};
+        drawImagePart(texture, rect.x, rect.y, part, texelsPerUnit);
         return;
     }
     glBindTexture(GL_TEXTURE_2D, texture.name());
     fillRect(rect);
 }
 
+void FrameRenderer::fitViewport(int width, int height) {
+    const bool wantDoubleSize = width > frameUnits || height > frameUnits;
+    if (wantDoubleSize == loadedDoubleSize || doubleIds.empty() || load(wantDoubleSize)) return;
+    doubleIds = {};
+    load(false);
+}
+
 void FrameRenderer::draw(const FrameView& frame, Coverage coverage) const {
+    // The units are stretched over the viewport: at one pixel a unit the 1× images land texel
+    // for pixel, at two the 2× ones, and any other scale is filtered linearly.
     glViewport(0, 0, frame.viewportWidth, frame.viewportHeight);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glOrtho(0.0, 400.0, 400.0, 0.0, -1.0, 1.0);
+    glOrtho(0.0, frameUnits, frameUnits, 0.0, -1.0, 1.0);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 
+    // The frame is opaque. Where the window system composites a framebuffer that has alpha
+    // (Wayland), blending must not make it translucent: the clear writes alpha 1, then only the
+    // colours are written.
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClearColor(8.0f / 255.0f, 12.0f / 255.0f, 30.0f / 255.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_BLEND);
     glDisable(GL_CULL_FACE);

@@ -41,8 +41,14 @@ void Texture::uploadTexture(const std::uint8_t* pixels, int width, int height) {
     glBindTexture(GL_TEXTURE_2D, textureName);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+#ifdef __EMSCRIPTEN__
+    // WebGL 1 samples a texture whose sides are not powers of two as black unless it is clamped.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+#else
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+#endif
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
 }
 
@@ -73,23 +79,29 @@ void drawQuad(int x, int y, int w, int h) {
     glEnd();
 }
 
-void drawImagePart(const Texture& texture, int x, int y, const PixelBounds& part) {
-    if (part.empty() || texture.width() <= 0 || texture.height() <= 0) return;
+void drawImagePart(const Texture& texture, int x, int y, const PixelBounds& part, int texelsPerUnit) {
+    if (part.empty() || texture.width() <= 0 || texture.height() <= 0 || texelsPerUnit <= 0) return;
     const auto w = static_cast<float>(texture.width());
     const auto h = static_cast<float>(texture.height());
     const float s0 = static_cast<float>(part.left) / w;
     const float s1 = static_cast<float>(part.right) / w;
     const float t0 = static_cast<float>(part.top) / h;
     const float t1 = static_cast<float>(part.bottom) / h;
+    // Texel edges in units; exact in single precision for the halves and quarters they can be.
+    const auto unit = static_cast<float>(texelsPerUnit);
+    const float left = static_cast<float>(x) + static_cast<float>(part.left) / unit;
+    const float right = static_cast<float>(x) + static_cast<float>(part.right) / unit;
+    const float top = static_cast<float>(y) + static_cast<float>(part.top) / unit;
+    const float bottom = static_cast<float>(y) + static_cast<float>(part.bottom) / unit;
     glBindTexture(GL_TEXTURE_2D, texture.name());
     glBegin(GL_TRIANGLE_STRIP);
     glTexCoord2f(s0, t1);
-    glVertex2i(x + part.left, y + part.bottom);
+    glVertex2f(left, bottom);
     glTexCoord2f(s1, t1);
-    glVertex2i(x + part.right, y + part.bottom);
+    glVertex2f(right, bottom);
     glTexCoord2f(s0, t0);
-    glVertex2i(x + part.left, y + part.top);
+    glVertex2f(left, top);
     glTexCoord2f(s1, t0);
-    glVertex2i(x + part.right, y + part.top);
+    glVertex2f(right, top);
     glEnd();
 }

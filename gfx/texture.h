@@ -50,7 +50,8 @@ private:
 // an image upright. Draws with whatever colour, texture and state are current.
 void drawQuad(int x, int y, int w, int h);
 
-// The part `part` of `texture`'s image, drawn where it falls when the whole image is drawn
-// 1:1 with its top left at (x, y): the same pixels with the same texture coordinates, without
-// the rest. Draws with whatever colour and state are current; binds `texture`.
-void drawImagePart(const Texture& texture, int x, int y, const PixelBounds& part);
+// The part `part` of `texture`'s image, drawn where it falls when the whole image is drawn with
+// its top left at (x, y) and `texelsPerUnit` of its pixels to a unit: the same pixels with the
+// same texture coordinates, without the rest. Draws with whatever colour and state are current;
+// binds `texture`.
+void drawImagePart(const Texture& texture, int x, int y, const PixelBounds& part, int texelsPerUnit = 1);

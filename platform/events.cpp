@@ -17,7 +17,7 @@ namespace {
 HitTestHandler hitTestHandler = nullptr;
 
 SDL_HitTestResult onHitTest(SDL_Window*, const SDL_Point* area, void*) {
-    if (hitTestHandler && hitTestHandler({area->x, area->y})) return SDL_HITTEST_NORMAL;
+    if (hitTestHandler && hitTestHandler({windowPoints(area->x), windowPoints(area->y)})) return SDL_HITTEST_NORMAL;
     return SDL_HITTEST_DRAGGABLE;
 }
 
@@ -53,6 +53,7 @@ void translateWindowEvent(const SDL_WindowEvent& event, Message& message) {
         break;
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_EXPOSED:
         if (SDL_Window* window = SDL_GetWindowFromID(event.windowID)) {
             message.kind = MessageKind::size;
             SDL_GetWindowSize(window, &message.width, &message.height);
@@ -60,6 +61,31 @@ void translateWindowEvent(const SDL_WindowEvent& event, Message& message) {
         break;
     default:
         break;
+    }
+}
+
+// Events that only come while the window shows.
+bool showsTheWindow(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_WINDOWEVENT:
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_ENTER:
+            return true;
+        default:
+            return false;
+        }
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEWHEEL:
+    case SDL_KEYDOWN:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -74,6 +100,7 @@ bool pollMessage(Message& message) {
     }
     SDL_Event event;
     if (!SDL_PollEvent(&event)) return false;
+    if (showsTheWindow(event)) releasePresentation();
     message = Message{};
     switch (event.type) {
     case SDL_QUIT:
@@ -114,17 +141,14 @@ Point cursorPosition(WindowHandle window) {
     Point p;
     if (window && SDL_GetMouseFocus() == window) {
         SDL_GetMouseState(&p.x, &p.y);
-        return p;
+        return {windowPoints(p.x), windowPoints(p.y)};
     }
     SDL_GetGlobalMouseState(&p.x, &p.y);
-    if (window) {
-        int wx = 0;
-        int wy = 0;
-        SDL_GetWindowPosition(window, &wx, &wy);
-        p.x -= wx;
-        p.y -= wy;
-    }
-    return p;
+    if (!window) return p;
+    int wx = 0;
+    int wy = 0;
+    SDL_GetWindowPosition(window, &wx, &wy);
+    return {windowPoints(p.x - wx), windowPoints(p.y - wy)};
 }
 
 bool setHitTestHandler(WindowHandle window, HitTestHandler handler) {

@@ -15,7 +15,8 @@ enum class MessageKind {
     // The window manager asks the window to close.
     close,
     // The client area changed size; a minimised or hidden window reports 0 × 0, and reports its
-    // size again once restored or shown.
+    // size again once restored or shown, or when the window system lost what it showed
+    // (exposed) and the frame must be drawn again.
     size,
     // The pointer moved over the window, or (while a button is held) anywhere.
     hitTest,
@@ -43,7 +44,7 @@ constexpr int keyMediaStop = 0x103;
 
 struct Message {
     MessageKind kind = MessageKind::other;
-    // size: the new client size in pixels.
+    // size: the new client size in window system units (see windowUnits).
     int width = 0;
     int height = 0;
     // keyDown: one of the key codes above.
@@ -61,14 +62,14 @@ struct Point {
     int y = 0;
 };
 
-// Where the pointer is now, as far as the events taken off the queue tell, in client pixels of
-// `window` (origin at its top left, y downward); may lie outside the window. Screen coordinates
-// when `window` is empty.
+// Where the pointer is now, as far as the events taken off the queue tell, in the window's own
+// 400-unit coordinates (origin at its top left, y downward, whatever the desktop scale); may lie
+// outside the window. Screen coordinates when `window` is empty.
 Point cursorPosition(WindowHandle window);
 
 // The window system asks, on every press in the window, whether the point pressed is part of a
 // control; a point that is not becomes a handle for moving the window with the pointer. The
-// handler gets the point in client pixels and returns true for a control. It runs on the main
+// handler gets the point in the window's own coordinates and returns true for a control. It runs on the main
 // thread, from inside pollMessage.
 using HitTestHandler = bool (*)(Point point);
 // False when the window system cannot move windows for us.

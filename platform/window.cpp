@@ -1,9 +1,14 @@
 #include "platform/window.h"
 
+#include "platform/xft_dpi.h"
+
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 namespace platform {
@@ -12,6 +17,19 @@ namespace {
 std::atomic<std::uint64_t> swaps{0};
 BeforeSwapHook beforeSwap = nullptr;
 void* beforeSwapUser = nullptr;
+
+// Window system units per unit of the window's own coordinates: the desktop scale where SDL
+// counts physical pixels, 1 where it counts logical points.
+double unitsPerPoint = 1.0;
+// Set while the video driver is Wayland's, whose swaps wait for the compositor.
+bool swapsWaitForCompositor = false;
+bool held = false;
+// A swap that waits longer than this was not waiting for the display's next refresh.
+constexpr Uint64 stalledSwapMs = 100;
+
+constexpr double smallestScale = 1.0;
+constexpr double largestScale = 8.0;
+constexpr double referenceDpi = 96.0;
 
 // Problems that change nothing a person sees, for whoever reads standard error.
 void report(const char* what) {
@@ -31,7 +49,48 @@ bool requestColourOnlyFramebuffer() {
     return true;
 }
 
-constexpr Uint32 windowFlags = SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
+// ALLOW_HIGHDPI asks for a drawable of physical pixels where the window system counts logical
+// points (Wayland, Windows with DPI scaling); it changes nothing on X11.
+#ifdef __EMSCRIPTEN__
+// On a page the canvas is shown from the start.
+constexpr Uint32 windowFlags = SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALLOW_HIGHDPI;
+#else
+constexpr Uint32 windowFlags = SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
+#endif
+
+// Hints that must be in place before the video subsystem starts.
+void prepareVideoDriver() {
+    // Per-monitor aware, with window sizes in points: SDL then creates the window at the
+    // monitor's DPI and follows WM_DPICHANGED when it moves to another monitor.
+    SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
+    SDL_SetHint(SDL_HINT_WINDOWS_DPI_SCALING, "1");
+    // SDL 2.26 tries X11 first, which in a Wayland session means XWayland and a blurred,
+    // compositor-scaled picture. A borderless window needs no decoration library either.
+    if (std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER"))
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland,x11");
+    SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0");
+}
+
+// ORVANTA_SCALE when it holds a scale, else 0; a value that is not one is reported once.
+double scaleOverride() {
+    const char* text = std::getenv("ORVANTA_SCALE");
+    if (!text || !*text) return 0.0;
+    char* end = nullptr;
+    const double scale = std::strtod(text, &end);
+    if (*end == '\0' && scale >= smallestScale && scale <= largestScale) return scale;
+    std::fprintf(stderr, "orvanta: ORVANTA_SCALE=%s is not a scale from 1 to 8; ignored\n", text);
+    std::fflush(stderr);
+    return 0.0;
+}
+
+// Where SDL counts physical pixels, the scale the desktop asks for.
+double physicalPixelScale(const char* driver) {
+    if (const double forced = scaleOverride(); forced > 0.0) return forced;
+    if (!driver || SDL_strcmp(driver, "x11") != 0) return 1.0;
+    const double dpi = xftDotsPerInch();
+    if (!(dpi > 0.0)) return 1.0;
+    return std::clamp(dpi / referenceDpi, smallestScale, largestScale);
+}
 }  // namespace
 
 void setBeforeSwapHook(BeforeSwapHook hook, void* user) {
@@ -45,6 +104,7 @@ bool initVideo() {
     // drop a press handled within 10 ms of the focus event, timed when the events are taken off
     // the queue: a frame loop held up for a moment loses the click that focused the window.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    prepareVideoDriver();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     // Without any display SDL falls back to drivers that show nothing; a window there would play
     // unseen and could never be closed. They serve only when asked for by name.
@@ -55,8 +115,15 @@ bool initVideo() {
         SDL_SetError("No display");
         return false;
     }
+    const bool pointsDriver = driver && (SDL_strcmp(driver, "wayland") == 0 || SDL_strcmp(driver, "windows") == 0);
+    unitsPerPoint = pointsDriver ? 1.0 : physicalPixelScale(driver);
+    swapsWaitForCompositor = driver && SDL_strcmp(driver, "wayland") == 0;
     return true;
 }
+
+int windowUnits(int points) { return static_cast<int>(std::lround(points * unitsPerPoint)); }
+
+int windowPoints(int units) { return static_cast<int>(std::floor(units / unitsPerPoint)); }
 
 void quitVideo() {
     if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -98,13 +165,27 @@ void deleteGlContext(GlContextHandle context) {
     if (context) SDL_GL_DeleteContext(context);
 }
 
+DrawableSize drawableSize(WindowHandle window) {
+    DrawableSize size;
+    if (window) SDL_GL_GetDrawableSize(window, &size.width, &size.height);
+    return size;
+}
+
 void swapBuffers(WindowHandle window) {
     swaps.fetch_add(1, std::memory_order_relaxed);
     if (beforeSwap) beforeSwap(beforeSwapUser);
-    if (window) SDL_GL_SwapWindow(window);
+    if (!window) return;
+    const Uint64 start = SDL_GetTicks64();
+    SDL_GL_SwapWindow(window);
+    if (swapsWaitForCompositor && SDL_GetTicks64() - start > stalledSwapMs) held = true;
 }
 
+bool presentationHeld() { return held; }
+
+void releasePresentation() { held = false; }
+
 std::uint64_t swapCount() { return swaps.load(std::memory_order_relaxed); }
+
 
 void showWindow(WindowHandle window) {
     if (!window) return;
@@ -113,11 +194,15 @@ void showWindow(WindowHandle window) {
 }
 
 void minimizeWindow(WindowHandle window) {
-    if (window) SDL_MinimizeWindow(window);
+    if (!window) return;
+    SDL_MinimizeWindow(window);
+    // A Wayland window hides without a word and cannot be restored by the program.
+    if (swapsWaitForCompositor) held = true;
 }
 
 void raiseWindow(WindowHandle window) {
     if (!window) return;
+    held = false;
     SDL_RestoreWindow(window);
     SDL_RaiseWindow(window);
 }

@@ -31,6 +31,15 @@ constexpr std::array<unsigned, firstTitleImage + titleImageCount> imageIds = [] 
     for (std::size_t i = 0; i < titleImageCount; ++i) ids[firstTitleImage + i] = asset::titles[i];
     return ids;
 }();
+// The same images drawn at twice the size, for screens with more than a pixel to the unit.
+constexpr std::array<unsigned, imageIds.size()> doubleSizeImageIds = [] {
+    static_assert(asset::titles2x.size() == titleImageCount);
+    std::array<unsigned, imageIds.size()> ids{
+        asset::closeButton2x,    asset::minimiseButton2x, asset::playButton2x,  asset::pauseButton2x, asset::previousButton2x,
+        asset::nextButton2x,     asset::leftHalf2x,       asset::rightHalf2x,   asset::logo2x};
+    for (std::size_t i = 0; i < titleImageCount; ++i) ids[firstTitleImage + i] = asset::titles2x[i];
+    return ids;
+}();
 
 // Buttons: 30 × 30 at y 10.
 constexpr int buttonY = 10;

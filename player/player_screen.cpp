@@ -30,8 +30,10 @@ void PlayerScreen::construct() {
     if (!playlist.load()) fatalError("Something gone wrong");
 
     // Textures need a current context; without one the screen plays and draws nothing.
+    // The image set fits the drawable the window has now; the renderer changes it if that changes.
     if (glWindow && glWindow->renderingContext) {
-        renderer.emplace(layout::imageIds);
+        const platform::DrawableSize drawable = platform::drawableSize(glWindow->deviceContext);
+        renderer.emplace(layout::imageIds, layout::doubleSizeImageIds, drawable.width);
         if (!renderer->loaded()) fatalError("Failed to load image");
     }
 
@@ -159,6 +161,13 @@ FrameView PlayerScreen::frameView() {
 
 void PlayerScreen::renderFrame() {
     const FrameView view = frameView();
-    if (renderer) renderer->draw(view);
+    if (view == shownFrame) return;
+    if (renderer) {
+        renderer->fitViewport(view.viewportWidth, view.viewportHeight);
+        renderer->draw(view);
+    }
     platform::swapBuffers(glWindow ? glWindow->deviceContext : nullptr);
+    shownFrame = view;
 }
+
+void PlayerScreen::showAgain() { shownFrame.reset(); }

@@ -85,12 +85,18 @@ public:
     int currentTrack() const { return playlist.current(); }
 
     // Drawing. frameView asks the track player for the levels (one query a channel), then the
-    // length and the position; renderFrame draws that and swaps once.
+    // length and the position; renderFrame draws that and swaps once, unless it is the very frame
+    // on the screen already (paused, the pointer still): then it neither draws nor swaps.
     FrameView frameView();
     void renderFrame();
+    // The screen may no longer show the last frame (exposed, restored, resized): the next
+    // renderFrame draws and swaps whatever it describes.
+    void showAgain();
 
     // Read-only views of the parts, for tests that look inside.
     const PointerControls& pointerControls() const { return controls; }
+    // A shell without a window to close or minimise gives those buttons actions of its own.
+    PointerControls& pointerControls() { return controls; }
     const Playlist& tracks() const { return playlist; }
     const FrameRenderer* frameRenderer() const { return renderer ? &*renderer : nullptr; }
     const GlWindow* window() const { return glWindow; }
@@ -106,4 +112,6 @@ private:
     std::optional<FrameRenderer> renderer;  // empty without a window
     Playlist playlist;
     TrackPlayer player;
+    // The last frame drawn and presented; empty before the first and after showAgain.
+    std::optional<FrameView> shownFrame;
 };

@@ -10,12 +10,13 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# startDesktop SECONDS: both processes end by themselves after SECONDS.
+# startDesktop SECONDS [WIDTHxHEIGHT]: both processes end by themselves after SECONDS; the screen
+# is 1024x768 unless asked otherwise.
 startDesktop() {
-  local limit=$1 numberFd
+  local limit=$1 screen=${2:-1024x768} numberFd
   # Xvfb picks a free display number and writes it to the descriptor it is given.
   exec {numberFd}>"$work/display"
-  timeout "$limit" Xvfb -displayfd "$numberFd" -screen 0 1024x768x24 -nolisten tcp -noreset 2>/dev/null &
+  timeout "$limit" Xvfb -displayfd "$numberFd" -screen 0 "${screen}x24" -nolisten tcp -noreset 2>/dev/null &
   pids+=($!)
   exec {numberFd}>&-
   for _ in $(seq 200); do [[ -s $work/display ]] && break; sleep 0.1; done

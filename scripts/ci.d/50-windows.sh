@@ -32,8 +32,8 @@ done
 [[ ${#older[@]} -eq 0 ]] || fail "older on Windows than on this machine: ${older[*]}"
 
 size=$(stat -c %s "$exe")
-# The size is a figure to watch, not a gate.
-(( size <= 4 * 1024 * 1024 )) || echo "windows: orvanta.exe is $size bytes, above the 4 MiB aimed at"
+# The size is a figure to watch, not a gate; the pictures at twice their size took it past 4 MiB.
+(( size <= 5 * 1024 * 1024 )) || echo "windows: orvanta.exe is $size bytes, above the 5 MiB aimed at"
 # Every import must be a DLL that Windows itself carries.
 system_dlls='^(kernel32|user32|gdi32|opengl32|advapi32|shell32|ole32|oleaut32|imm32|winmm|version|setupapi|msvcrt|ws2_32|cfgmgr32|uuid|dinput8|dxguid|rpcrt4|api-ms-win-.*)\.dll$'
 mapfile -t dlls < <("$arch-w64-mingw32-objdump" -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p')

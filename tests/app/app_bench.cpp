@@ -3,10 +3,13 @@
 // window, player and frame loop with the product's assets), then the bare one, each in a process
 // of its own for the same time. Prints each run's figures and, over the pairs, the median and
 // the spread of the ratios real / bare: CPU a frame, frames a second, start to first frame,
-// peak memory. With --minimised the real program is minimised after its first frame and only
-// its own CPU share is reported. Without a DISPLAY both draw on SDL's offscreen driver; the real
-// program's sound goes to SDL's dummy driver unless SDL_AUDIODRIVER says otherwise.
-// Usage: app_bench [seconds a run] [pairs] | app_bench --minimised [seconds]
+// peak memory. With --scale both draw their window at that desktop scale (the real program told
+// through ORVANTA_SCALE, the bare one drawing the 2× images over a window as large). With
+// --minimised or --paused the real program is minimised, or paused with the pointer still,
+// after its first frame and only its own CPU share is reported. Without a DISPLAY both draw on
+// SDL's offscreen driver; the real program's sound goes to SDL's dummy driver unless
+// SDL_AUDIODRIVER says otherwise.
+// Usage: app_bench [--scale S] [seconds a run] [pairs] | app_bench [--scale S] --minimised|--paused [seconds]
 #include "app/app.h"
 #include "bench_report.h"
 #include "platform/window.h"
@@ -30,21 +33,35 @@ namespace {
 
 // ---- one run of the real program, in this process ----
 
+// What the real program is made to do after its first frame.
+enum class Then { play, minimise, pause };
+
 struct RealRun {
     FrameMeter meter;
-    bool minimise = false;
-    double cpuAtMinimise = -1.0;
-    std::int64_t minimisedAtNs = 0;
+    Then then = Then::play;
+    double cpuAtChange = -1.0;
+    std::int64_t changedAtNs = 0;
+    std::uint64_t framesAtChange = 0;
 };
 
 void onSwap(void* user) {
     auto* run = static_cast<RealRun*>(user);
     run->meter.presented();
-    if (run->minimise && run->cpuAtMinimise < 0.0) {
-        run->cpuAtMinimise = processCpuSeconds();
-        run->minimisedAtNs = steadyNs();
+    if (run->then == Then::play || run->cpuAtChange >= 0.0) return;
+    run->cpuAtChange = processCpuSeconds();
+    run->changedAtNs = steadyNs();
+    run->framesAtChange = run->meter.frames;
+    if (run->then == Then::minimise) {
         platform::minimizeWindow(appWindow);
+        return;
     }
+    // The space bar, as a hand would press it.
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.scancode = SDL_SCANCODE_SPACE;
+    key.key.keysym.sym = SDLK_SPACE;
+    key.key.windowID = SDL_GetWindowID(appWindow);
+    SDL_PushEvent(&key);
 }
 
 Uint32 quitLater(Uint32, void*) {
@@ -54,22 +71,22 @@ Uint32 quitLater(Uint32, void*) {
     return 0;
 }
 
-int runReal(double seconds, bool minimise) {
+int runReal(double seconds, Then then) {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     RealRun run;
-    run.minimise = minimise;
+    run.then = then;
     platform::setBeforeSwapHook(onSwap, &run);
     if (SDL_AddTimer(static_cast<Uint32>(seconds * 1000), quitLater, nullptr) == 0) {
         std::fprintf(stderr, "app_bench: no timer: %s\n", SDL_GetError());
         return 1;
     }
     const int code = runApp();
-    if (minimise) {
-        const double wall = static_cast<double>(steadyNs() - run.minimisedAtNs) / 1e9;
-        std::printf("minimised: %.2f s of CPU in %.1f s, %.2f%% of a core; %llu frames drawn after the first\n",
-                    processCpuSeconds() - run.cpuAtMinimise, wall,
-                    (processCpuSeconds() - run.cpuAtMinimise) * 100.0 / wall,
-                    static_cast<unsigned long long>(run.meter.frames));
+    if (then != Then::play) {
+        const double wall = static_cast<double>(steadyNs() - run.changedAtNs) / 1e9;
+        const double cpu = processCpuSeconds() - run.cpuAtChange;
+        std::printf("%s: %.2f s of CPU in %.1f s, %.2f%% of a core; %llu frames drawn since\n",
+                    then == Then::minimise ? "minimised" : "paused", cpu, wall, cpu * 100.0 / wall,
+                    static_cast<unsigned long long>(run.meter.frames - run.framesAtChange));
         return code;
     }
     run.meter.print();
@@ -145,15 +162,26 @@ void printRatio(const char* what, std::vector<double> ratios) {
 
 int main(int argc, char** argv) {
     if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    if (argc > 2 && std::strcmp(argv[1], "--run") == 0) return runReal(std::atof(argv[2]), false);
-    if (argc > 1 && std::strcmp(argv[1], "--minimised") == 0) return runReal(argc > 2 ? std::atof(argv[2]) : 10.0, true);
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string scale = "1";
+    if (args.size() > 1 && args[0] == "--scale") {
+        scale = args[1];
+        // The real program takes it from its environment, in this process and in those it spawns.
+        setenv("ORVANTA_SCALE", scale.c_str(), 1);
+        args.erase(args.begin(), args.begin() + 2);
+    }
+    const auto secondsOr = [&](double otherwise) { return args.size() > 1 ? std::atof(args[1].c_str()) : otherwise; };
+    if (args.size() > 1 && args[0] == "--run") return runReal(secondsOr(10.0), Then::play);
+    if (!args.empty() && args[0] == "--minimised") return runReal(secondsOr(10.0), Then::minimise);
+    if (!args.empty() && args[0] == "--paused") return runReal(secondsOr(10.0), Then::pause);
 
-    const std::string seconds = argc > 1 ? argv[1] : "10";
-    const int pairs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    const std::string seconds = !args.empty() ? args[0] : "10";
+    const int pairs = args.size() > 1 ? std::max(1, std::atoi(args[1].c_str())) : 5;
+    std::printf("at scale %s\n", scale.c_str());
     std::vector<double> cpu, rate, start, memory;
     for (int pair = 1; pair <= pairs; ++pair) {
         const auto real = spawnAndMeasure({"/proc/self/exe", "--run", seconds});
-        const auto bare = spawnAndMeasure({ORVANTA_NAIVE_FRAME, seconds});
+        const auto bare = spawnAndMeasure({ORVANTA_NAIVE_FRAME, seconds, scale});
         if (!real || !bare) return 1;
         std::printf("pair %d\n", pair);
         printRun("real", *real);

@@ -1,9 +1,11 @@
 // The frame of the player drawn the obvious way with nothing but SDL2 and OpenGL 1.1: the same
-// borderless 400 × 400 window on SDL's default framebuffer, every image as a whole blended quad,
-// colour and depth cleared, a 20 ms pause after each frame. The picture halves pulse on a fixed
-// pattern instead of music. app_bench runs it beside the real program.
-// Usage: naive_frame SECONDS
+// borderless 400 × 400 window on SDL's default framebuffer (round(400 × SCALE) pixels a side,
+// drawn from the 2× images when SCALE is above 1), every image as a whole blended quad, colour
+// and depth cleared, a 20 ms pause after each frame. The picture halves pulse on a fixed pattern
+// instead of music. app_bench runs it beside the real program.
+// Usage: naive_frame SECONDS [SCALE]
 #include "bench_report.h"
+#include "core/asset_ids.h"
 #include "gfx/png_decoder.h"
 #include "platform/resources.h"
 
@@ -18,8 +20,17 @@
 
 namespace {
 
-// The product's images: buttons, halves, logo, titles.
-constexpr std::array<unsigned, 17> imageIds{111, 2, 129, 128, 131, 130, 132, 133, 134, 120, 121, 122, 123, 124, 125, 126, 127};
+// The product's images: buttons, halves, logo, titles; at 1× and at 2×.
+constexpr std::array<unsigned, 17> imageIds{
+    asset::closeButton, asset::minimiseButton, asset::playButton, asset::pauseButton, asset::previousButton,
+    asset::nextButton,  asset::leftHalf,       asset::rightHalf,  asset::logo,        asset::titles[0],
+    asset::titles[1],   asset::titles[2],      asset::titles[3],  asset::titles[4],   asset::titles[5],
+    asset::titles[6],   asset::titles[7]};
+constexpr std::array<unsigned, 17> doubleSizeImageIds{
+    asset::closeButton2x, asset::minimiseButton2x, asset::playButton2x, asset::pauseButton2x, asset::previousButton2x,
+    asset::nextButton2x,  asset::leftHalf2x,       asset::rightHalf2x,  asset::logo2x,        asset::titles2x[0],
+    asset::titles2x[1],   asset::titles2x[2],      asset::titles2x[3],  asset::titles2x[4],   asset::titles2x[5],
+    asset::titles2x[6],   asset::titles2x[7]};
 
 GLuint loadTexture(unsigned id) {
     const auto bytes = platform::findResource(static_cast<std::uint16_t>(id), "PNG");
@@ -64,11 +75,14 @@ void bar(float grey, int x, int y, int w, int h) {
 
 int main(int argc, char** argv) {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 10.0;
+    const double scale = argc > 2 ? std::max(1.0, std::atof(argv[2])) : 1.0;
+    const int side = static_cast<int>(std::lround(400 * scale));
+    const auto& ids = scale > 1.0 ? doubleSizeImageIds : imageIds;
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "naive_frame: %s\n", SDL_GetError());
         return 1;
     }
-    SDL_Window* window = SDL_CreateWindow("naive frame", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 400, 400,
+    SDL_Window* window = SDL_CreateWindow("naive frame", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, side, side,
                                           SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS);
     SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
     if (!context) {
@@ -76,7 +90,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::array<GLuint, imageIds.size()> textures{};
-    for (std::size_t i = 0; i < imageIds.size(); ++i) textures[i] = loadTexture(imageIds[i]);
+    for (std::size_t i = 0; i < imageIds.size(); ++i) textures[i] = loadTexture(ids[i]);
 
     FrameMeter meter;
     const std::int64_t end = steadyNs() + static_cast<std::int64_t>(seconds * 1e9);
@@ -84,7 +98,7 @@ int main(int argc, char** argv) {
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
         }
-        glViewport(0, 0, 400, 400);
+        glViewport(0, 0, side, side);
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
         glOrtho(0, 400, 400, 0, -1, 1);

@@ -7,7 +7,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -18,6 +20,43 @@ TEST(CentredOrigin, TruncatesTowardZero) {
         int origin;
     } cases[] = {{1024, 312}, {768, 184}, {401, 0}, {400, 0}, {399, 0}, {398, -1}, {397, -1}, {0, -200}, {1, -199}};
     for (const auto& c : cases) EXPECT_EQ(centredOrigin(c.extent), c.origin) << "extent " << c.extent;
+    EXPECT_EQ(centredOrigin(1920, 800), 560) << "a window at scale 2";
+    EXPECT_EQ(centredOrigin(1080, 500), 290) << "a window at scale 1.25";
+}
+
+// Where the window system counts physical pixels (SDL's offscreen driver, as X11), the window is
+// round(400 × scale) of them, its drawable as large, and every physical pixel maps into the
+// window's own 400 units. A value that is no scale is reported and leaves scale 1.
+TEST(DesktopScale, WindowSizeDrawableAndPointerUnitsFollowTheScale) {
+    const struct {
+        const char* value;
+        int side;
+        bool reported;
+    } cases[] = {{"1", 400, false}, {"1.25", 500, false}, {"1.5", 600, false}, {"1.75", 700, false},
+                 {"2", 800, false}, {"2.5", 1000, false}, {"3", 1200, false}, {"0.5", 400, true},
+                 {"9", 400, true},  {"2x", 400, true},     {"", 400, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("ORVANTA_SCALE=") + c.value);
+        setenv("ORVANTA_SCALE", c.value, 1);
+        ::testing::internal::CaptureStderr();
+        ASSERT_TRUE(platform::initVideo()) << SDL_GetError();
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said.find("ORVANTA_SCALE") != std::string::npos, c.reported) << said;
+        EXPECT_EQ(platform::windowUnits(appClientSize), c.side);
+        platform::WindowHandle window = platform::createWindow("probe", 0, 0, c.side, c.side);
+        ASSERT_NE(window, nullptr) << SDL_GetError();
+        const platform::DrawableSize drawable = platform::drawableSize(window);
+        EXPECT_EQ(drawable.width, c.side);
+        EXPECT_EQ(drawable.height, c.side);
+        // Each unit takes the same share of pixels, and the last pixel is in the last unit.
+        EXPECT_EQ(platform::windowPoints(0), 0);
+        EXPECT_EQ(platform::windowPoints(c.side - 1), appClientSize - 1);
+        EXPECT_EQ(platform::windowPoints(c.side / 2), appClientSize / 2);
+        EXPECT_EQ(platform::windowPoints(-1), -1) << "left of the window stays left of it";
+        platform::destroyWindow(window);
+        platform::quitVideo();
+    }
+    unsetenv("ORVANTA_SCALE");
 }
 
 // An icon file with one entry per (size, png) pair; each image is its PNG signature (or a bitmap
@@ -52,9 +91,11 @@ int chosen(const std::vector<std::uint8_t>& file, unsigned size = 64) {
     return image.empty() ? -1 : image.back();
 }
 
-TEST(IconPngImage, PrefersTheWantedSizeElseTheLargestPng) {
+TEST(IconPngImage, PrefersTheWantedSizeElseTheNearestLargerElseTheLargestPng) {
     EXPECT_EQ(chosen(iconFile({{16, true}, {64, true}, {32, true}, {24, true}})), 64);
     EXPECT_EQ(chosen(iconFile({{16, true}, {48, true}, {32, true}})), 48);
+    EXPECT_EQ(chosen(iconFile({{64, true}, {256, true}, {128, true}, {16, true}}), 96), 128) << "at scale 1.5";
+    EXPECT_EQ(chosen(iconFile({{64, true}, {32, true}, {128, true}, {256, true}}), 128), 128) << "at scale 2";
     EXPECT_EQ(chosen(iconFile({{64, false}, {32, true}})), 32) << "a bitmap entry is not decodable as PNG";
     EXPECT_EQ(chosen(iconFile({{256, true}, {64, true}}), 256), 0) << "width byte 0 stands for 256";
     EXPECT_EQ(chosen(iconFile({{64, false}})), -1);
@@ -182,7 +223,7 @@ TEST_F(EventTranslation, WheelPointerWindowAndQuit) {
         {"close request", windowEvent(SDL_WINDOWEVENT_CLOSE), MessageKind::close, 0, 0, 0},
         {"resize", windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 320, 200), MessageKind::size, 0, 320, 200},
         {"minimised", windowEvent(SDL_WINDOWEVENT_MINIMIZED), MessageKind::size, 0, 0, 0},
-        {"exposed", windowEvent(SDL_WINDOWEVENT_EXPOSED), MessageKind::other, 0, 0, 0},
+        {"exposed: draw again", windowEvent(SDL_WINDOWEVENT_EXPOSED), MessageKind::size, 0, 400, 400},
         {"quit", SDL_Event{SDL_QUIT}, MessageKind::quit, 0, 0, 0},
     };
     for (const auto& c : cases) {

@@ -170,14 +170,25 @@ TEST_F(WindowProc, AStopHandledInAPassEndsTheLoopBeforeAnotherFrame) {
     EXPECT_EQ(platform::swapCount(), swaps) << "a loop that may not run draws nothing";
 }
 
-TEST_F(WindowProc, FramesRunWhileTheQueueIsEmptyAlwaysAt400) {
+// Each frame here differs from the last (the levels move), so each is drawn and swapped.
+struct FramesToRun {
+    int left;
+    RecordingEngine::Shared* engine;
+};
+
+void quitAfterChangingFrames(void* user) {
+    auto* frames = static_cast<FramesToRun*>(user);
+    frames->engine->levelResult += 1000;
+    quitAfterFrames(&frames->left);
+}
+
+TEST_F(WindowProc, FramesRunWhileTheQueueIsEmptyAtTheDrawablesSize) {
+    // A size message says nothing of the drawable: every frame asks the window for it.
     windowProc({MessageKind::size, 300, 200, platform::keyOther, 0}, {});
-    EXPECT_EQ(screen->viewport().width, 300);
-    EXPECT_EQ(screen->viewport().height, 200);
 
     drainQueue();
-    int framesLeft = 3;
-    platform::setBeforeSwapHook(quitAfterFrames, &framesLeft);
+    FramesToRun frames{3, &engine};
+    platform::setBeforeSwapHook(quitAfterChangingFrames, &frames);
     const auto swaps = platform::swapCount();
     const auto supervisions = engine.supervisions;
     const auto started = SDL_GetTicks64();
@@ -190,6 +201,40 @@ TEST_F(WindowProc, FramesRunWhileTheQueueIsEmptyAlwaysAt400) {
     EXPECT_GE(elapsed, 40u);
     EXPECT_EQ(screen->viewport().width, 400);
     EXPECT_EQ(screen->viewport().height, 400);
+}
+
+// While paused, with nothing moving, the frames go on (the output looked after, the end of the
+// track watched) but nothing is drawn again until the window is exposed.
+TEST_F(WindowProc, PausedFramesAreNotDrawnAgainUntilTheWindowIsExposed) {
+    drainQueue();
+    screen->togglePause();
+    int framesLeft = 1;
+    platform::setBeforeSwapHook(quitAfterFrames, &framesLeft);
+    runFrameLoop();
+    const auto swaps = platform::swapCount();
+    const auto supervisions = engine.supervisions;
+    // No swap ends this loop: a quit pushed from a timer does, some frames later.
+    const SDL_TimerID timer = SDL_AddTimer(
+        400,
+        [](Uint32, void*) -> Uint32 {
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+            return 0;
+        },
+        nullptr);
+    ASSERT_NE(timer, 0) << SDL_GetError();
+    appRunning = true;
+    runFrameLoop();
+    EXPECT_EQ(platform::swapCount(), swaps) << "a paused frame with nothing new was drawn again";
+    EXPECT_GE(engine.supervisions - supervisions, 3) << "frames stopped";
+
+    framesLeft = 1;
+    appRunning = true;
+    windowProc({MessageKind::size, 400, 400, platform::keyOther, 0}, {});
+    runFrameLoop();
+    platform::setBeforeSwapHook(nullptr, nullptr);
+    EXPECT_EQ(platform::swapCount(), swaps + 1) << "the exposed window was not drawn again";
 }
 
 // Minimised, the window reports 0 × 0: frames go on (the output is looked after, a finished

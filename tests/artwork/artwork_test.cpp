@@ -1,7 +1,7 @@
 // The committed images are what the product embeds and what desktops install: each must be an
-// 8-bit RGBA PNG of its fixed size, the picture halves and the logo must stay inside their
-// bounds, the icon file must hold the four window icon sizes, and the generator must reproduce
-// every committed file exactly.
+// 8-bit RGBA PNG of its fixed size (the window's images also at twice that size), the picture
+// halves and the logo must stay inside their bounds at both sizes, the icon file must hold the
+// six icon sizes, and the generator must reproduce every committed file exactly.
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -84,25 +84,30 @@ Pixels decode(const fs::path& path) {
 }
 
 struct ImageCase {
-    const char* path;  // below assets/
+    std::string path;  // below assets/
     std::uint32_t width;
     std::uint32_t height;
 };
 
-const ImageCase images[] = {
-    {"images/button-close.png", 30, 30},   {"images/button-minimise.png", 30, 30},
-    {"images/button-play.png", 30, 30},    {"images/button-pause.png", 30, 30},
-    {"images/button-previous.png", 30, 30}, {"images/button-next.png", 30, 30},
-    {"images/picture-left.png", 400, 400}, {"images/picture-right.png", 400, 400},
-    {"images/logo.png", 400, 400},         {"images/title-1.png", 400, 50},
-    {"images/title-2.png", 400, 50},       {"images/title-3.png", 400, 50},
-    {"images/title-4.png", 400, 50},       {"images/title-5.png", 400, 50},
-    {"images/title-6.png", 400, 50},       {"images/title-7.png", 400, 50},
-    {"images/title-8.png", 400, 50},       {"icon/hicolor/16x16/apps/orvanta.png", 16, 16},
-    {"icon/hicolor/24x24/apps/orvanta.png", 24, 24}, {"icon/hicolor/32x32/apps/orvanta.png", 32, 32},
-    {"icon/hicolor/64x64/apps/orvanta.png", 64, 64}, {"icon/hicolor/128x128/apps/orvanta.png", 128, 128},
-    {"icon/hicolor/256x256/apps/orvanta.png", 256, 256},
-};
+// The window's images at 1× and, under images/2x/, at 2×; then the icon theme's.
+std::vector<ImageCase> imageCases() {
+    const ImageCase window[] = {
+        {"button-close.png", 30, 30},    {"button-minimise.png", 30, 30}, {"button-play.png", 30, 30},
+        {"button-pause.png", 30, 30},    {"button-previous.png", 30, 30}, {"button-next.png", 30, 30},
+        {"picture-left.png", 400, 400},  {"picture-right.png", 400, 400}, {"logo.png", 400, 400},
+        {"title-1.png", 400, 50},        {"title-2.png", 400, 50},        {"title-3.png", 400, 50},
+        {"title-4.png", 400, 50},        {"title-5.png", 400, 50},        {"title-6.png", 400, 50},
+        {"title-7.png", 400, 50},        {"title-8.png", 400, 50},
+    };
+    std::vector<ImageCase> cases;
+    for (const ImageCase& c : window) cases.push_back({"images/" + c.path, c.width, c.height});
+    for (const ImageCase& c : window) cases.push_back({"images/2x/" + c.path, 2 * c.width, 2 * c.height});
+    for (std::uint32_t side : {16u, 24u, 32u, 64u, 128u, 256u}) {
+        const std::string n = std::to_string(side);
+        cases.push_back({"icon/hicolor/" + n + "x" + n + "/apps/orvanta.png", side, side});
+    }
+    return cases;
+}
 
 // Test listings name the file, not the case's bytes.
 void PrintTo(const ImageCase& c, std::ostream* out) { *out << c.path; }
@@ -120,7 +125,7 @@ TEST_P(ImageFormat, IsRgba8NotInterlacedAtItsSize) {
     EXPECT_EQ(header.interlace, PNG_INTERLACE_NONE);
 }
 
-INSTANTIATE_TEST_SUITE_P(Artwork, ImageFormat, ::testing::ValuesIn(images), [](const auto& param) {
+INSTANTIATE_TEST_SUITE_P(Artwork, ImageFormat, ::testing::ValuesIn(imageCases()), [](const auto& param) {
     std::string name = param.param.path;
     std::replace_if(name.begin(), name.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
     return name;
@@ -129,7 +134,8 @@ INSTANTIATE_TEST_SUITE_P(Artwork, ImageFormat, ::testing::ValuesIn(images), [](c
 struct BoundsCase {
     const char* name;
     const char* path;
-    int x0, y0, x1, y1;  // inclusive
+    int x0, y0, x1, y1;  // inclusive, in 1× pixels
+    int scale = 1;
 };
 
 void PrintTo(const BoundsCase& c, std::ostream* out) { *out << c.path; }
@@ -139,13 +145,15 @@ class DrawnWithinBounds : public ::testing::TestWithParam<BoundsCase> {};
 TEST_P(DrawnWithinBounds, TransparentOutsideAndVisibleInside) {
     const BoundsCase& c = GetParam();
     const Pixels pixels = decode(assets / c.path);
-    ASSERT_EQ(pixels.width, 400);
-    ASSERT_EQ(pixels.height, 400);
+    ASSERT_EQ(pixels.width, 400 * c.scale);
+    ASSERT_EQ(pixels.height, 400 * c.scale);
     int strayPixels = 0;
     int opaqueInside = 0;
     for (int y = 0; y < pixels.height; ++y) {
         for (int x = 0; x < pixels.width; ++x) {
-            const bool inside = x >= c.x0 && x <= c.x1 && y >= c.y0 && y <= c.y1;
+            const int ux = x / c.scale;
+            const int uy = y / c.scale;
+            const bool inside = ux >= c.x0 && ux <= c.x1 && uy >= c.y0 && uy <= c.y1;
             const std::uint8_t alpha = pixels.at(x, y)[3];
             if (!inside && alpha != 0 && strayPixels++ < 5) ADD_FAILURE() << "alpha " << int{alpha} << " at " << x << "," << y;
             if (inside && alpha == 255) ++opaqueInside;
@@ -158,7 +166,10 @@ TEST_P(DrawnWithinBounds, TransparentOutsideAndVisibleInside) {
 INSTANTIATE_TEST_SUITE_P(Artwork, DrawnWithinBounds,
                          ::testing::Values(BoundsCase{"PictureLeft", "images/picture-left.png", 95, 77, 201, 326},
                                            BoundsCase{"PictureRight", "images/picture-right.png", 202, 73, 307, 327},
-                                           BoundsCase{"Logo", "images/logo.png", 108, 170, 293, 249}),
+                                           BoundsCase{"Logo", "images/logo.png", 108, 170, 293, 249},
+                                           BoundsCase{"PictureLeft2x", "images/2x/picture-left.png", 95, 77, 201, 326, 2},
+                                           BoundsCase{"PictureRight2x", "images/2x/picture-right.png", 202, 73, 307, 327, 2},
+                                           BoundsCase{"Logo2x", "images/2x/logo.png", 108, 170, 293, 249, 2}),
                          [](const auto& param) { return std::string(param.param.name); });
 
 // The halves are one picture: along the centre line, the two columns that meet must agree.
@@ -234,20 +245,22 @@ TEST(Titles, CentredAndDistinct) {
     }
 }
 
-// The window icon file: four 32-bit entries of 64, 32, 24 and 16 pixels, each a PNG of its size
-// identical to the icon theme's file of that size.
-TEST(Icon, DirectoryHoldsTheFourWindowSizes) {
+// The window icon file: six 32-bit entries of 64, 32, 24, 16, 128 and 256 pixels (the larger
+// ones for scaled desktops), each a PNG of its size identical to the icon theme's file of that
+// size.
+TEST(Icon, DirectoryHoldsTheSixWindowSizes) {
+    const std::uint32_t sizes[] = {64, 32, 24, 16, 128, 256};
+    constexpr std::size_t count = std::size(sizes);
     const std::vector<std::uint8_t> ico = readBytes(assets / "icon/orvanta.ico");
-    ASSERT_GE(ico.size(), 6u + 4 * 16);
+    ASSERT_GE(ico.size(), 6u + count * 16);
     EXPECT_EQ(le16(ico, 0), 0u);
     EXPECT_EQ(le16(ico, 2), 1u);
-    ASSERT_EQ(le16(ico, 4), 4u);
-    const std::uint32_t sizes[] = {64, 32, 24, 16};
-    for (std::size_t i = 0; i < 4; ++i) {
+    ASSERT_EQ(le16(ico, 4), count);
+    for (std::size_t i = 0; i < count; ++i) {
         SCOPED_TRACE(sizes[i]);
         const std::size_t entry = 6 + 16 * i;
-        EXPECT_EQ(ico[entry], sizes[i]);
-        EXPECT_EQ(ico[entry + 1], sizes[i]);
+        EXPECT_EQ(ico[entry], sizes[i] & 0xFF) << "0 stands for 256";
+        EXPECT_EQ(ico[entry + 1], sizes[i] & 0xFF);
         EXPECT_EQ(ico[entry + 2], 0);
         EXPECT_EQ(le16(ico, entry + 4), 1u);
         EXPECT_EQ(le16(ico, entry + 6), 32u);
@@ -306,7 +319,7 @@ TEST(Generator, ReproducesEveryCommittedFileExactly) {
             << "`cmake --build build --target orvanta_artwork` and commit the result";
         ++compared;
     }
-    EXPECT_EQ(compared, 17 + 6 + 1);
+    EXPECT_EQ(compared, 17 + 17 + 6 + 1);
     EXPECT_TRUE(readBytes(out.path / "contact-sheet.png") == readBytes(fs::path(ORVANTA_SOURCE_DIR) / "docs/contact-sheet.png"))
         << "docs/contact-sheet.png differs from the generator's";
 }

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr double middleC = 261.6255653005986;
-
 struct Fixture {
     score::Song song{"Figures", "Key: C major, 120 BPM.", 120};
     int lead = 0, other = 0;
@@ -68,14 +66,15 @@ TEST(Writing, SwingLeftUndoneOnAnyRowItMoves) {
     struct Case {
         const char* what;
         const char* ride;      // over the swung hats
-        bool speeds;           // swung by alternating row speeds instead of note delays
+        std::vector<int> speeds;   // row lengths that swing instead of note delays
         char swing;
         int swung, straight;
     };
     const Case cases[] = {
-        {"a ride note a sixteenth before the beat left straight in each bar", "...............r", false, 'D', 20, 4},
-        {"every off-beat delayed", "..r.............", false, 'D', 20, 0},
-        {"row speeds swing every channel", "...............r", true, 'A', 4, 0},
+        {"a ride note a sixteenth before the beat left straight in each bar", "...............r", {}, 'D', 20, 4},
+        {"every off-beat delayed", "..r.............", {}, 'D', 20, 0},
+        {"row speeds swing every channel", "...............r", {8, 4}, 'A', 4, 0},
+        {"row speeds in pairs swing the eighths and the sixteenth after them", "...............r", {8, 8, 4, 4}, 'A', 20, 0},
     };
     for (const auto& c : cases) {
         Fixture f;
@@ -83,14 +82,47 @@ TEST(Writing, SwingLeftUndoneOnAnyRowItMoves) {
         const score::Kit kit = {{'h', {f.other, 60, 40}}, {'r', {f.other, 72, 40}}};
         f.song.drums(hats, 0, 64, "h.h.", kit);
         f.song.drums(ride, 0, 64, c.ride, kit);
-        if (c.speeds)
-            for (int r = 0; r < 64; ++r) f.song.command(hats, r, 'A', r % 2 ? 4 : 8);
+        if (!c.speeds.empty())
+            f.song.shuffle(0, 64, c.speeds);
         else
             f.song.swing(0, 64, 2, 2);
-        const auto w = f.writing(64);
+        const auto w = f.writing(c.speeds.empty() ? 64 : 65);   // the row after a shuffle resets the speed
         EXPECT_EQ(w.swing, c.swing) << c.what;
         EXPECT_EQ(w.straightOnsets, c.straight) << c.what;
         EXPECT_EQ(w.swungOnsets, c.swung) << c.what;
+    }
+}
+
+TEST(Writing, HalfSwungRowsAgainstOrnaments) {
+    // Hats swung by hand while the ride's off-beats stay on the grid: every off-beat row is half swung.
+    {
+        Fixture f;
+        const int hats = f.song.channel(32), ride = f.song.channel(32);
+        const score::Kit kit = {{'h', {f.other, 60, 40}}, {'r', {f.other, 72, 40}}};
+        f.song.drums(hats, 0, 64, "h.h.", kit);
+        f.song.drums(ride, 0, 64, "..r.", kit);
+        for (int r = 2; r < 64; r += 4) f.song.command(hats, r, 'S', 0xD2);
+        const auto w = f.writing(64);
+        EXPECT_EQ(w.swing, 'D');
+        EXPECT_EQ(w.halfSwungRows, 16);
+        EXPECT_EQ(w.straightOnsets, 16);
+    }
+    // Three swung bars, then grace notes over straight sixteenths: the delayed graces ornament
+    // the lead and swing nothing.
+    {
+        Fixture f;
+        const int ch = f.song.channel(48), hats = f.song.channel(32);
+        const score::Kit kit = {{'h', {f.other, 60, 40}}};
+        f.song.drums(hats, 0, 48, "h.h.", kit);
+        f.song.drums(hats, 48, 32, "hhhh", kit);
+        f.song.swing(0, 48, 2, 2);
+        f.song.melody(ch, 48, "C5:4 E5:4 F5'G5:4 C6:4 | D6:4 C6'D6:4 E5:8", {f.lead, 48});
+        const auto w = f.writing(80);
+        EXPECT_EQ(w.swing, 'D');
+        EXPECT_EQ(w.swungOnsets, 12);
+        EXPECT_EQ(w.halfSwungRows, 0);
+        EXPECT_EQ(w.straightOnsets, 0);
+        EXPECT_DOUBLE_EQ(w.quickNotes, 2.0 / 9) << "the two grace notes of nine";
     }
 }
 
@@ -135,16 +167,21 @@ TEST(Writing, TracksCompared) {
 }
 
 TEST(Sound, LoopsOfSeveralCyclesBuzz) {
-    for (int cycles : {1, 4}) {
-        const auto set = synth::tone("lead", {synth::Wave::Saw, 40, 6, 48, 72, cycles, 20});
-        const auto& s = set.samples.front();
-        const std::vector<float> loop(s.data.begin() + s.loopBegin, s.data.begin() + s.loopEnd);
-        const double held = static_cast<double>(loop.size()) * middleC / s.c5Speed;
-        ASSERT_NEAR(held, std::round(held), 1e-3);
-        const double db = albumcheck::loopSidebands(loop, static_cast<int>(std::lround(held)));
-        if (cycles == 1) EXPECT_LE(db, -50);
-        else EXPECT_GT(db, -50) << "a timbre gliding within 4 cycles adds lines between the harmonics";
-    }
+    // A saw-like loop of 100-sample periods whose roll-off glides over its cycles and jumps back
+    // where the loop starts again.
+    auto gliding = [](int cycles) {
+        std::vector<float> loop(static_cast<size_t>(100 * cycles));
+        for (size_t i = 0; i < loop.size(); ++i) {
+            const double phase = 2 * std::numbers::pi * static_cast<double>(i % 100) / 100.0;
+            const double rollOff = 0.5 + 0.4 * static_cast<double>(i) / static_cast<double>(loop.size());
+            double v = 0;
+            for (int h = 1; h <= 20; ++h) v += std::pow(rollOff, h - 1) * std::sin(h * phase) / h;
+            loop[i] = static_cast<float>(0.5 * v);
+        }
+        return loop;
+    };
+    EXPECT_LE(albumcheck::loopSidebands(gliding(1), 1), -50) << "one cycle repeats only its harmonics";
+    EXPECT_GT(albumcheck::loopSidebands(gliding(4), 4), -50) << "a timbre gliding within 4 cycles adds lines between the harmonics";
     // A tone whose period is two cycles of its pitch is no buzz.
     std::vector<float> twoPeriods(256);
     for (size_t i = 0; i < twoPeriods.size(); ++i)

@@ -3,15 +3,13 @@
 // material.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 
-#include "album_check.h"
+#include "album_report.h"
 #include "generate.h"
 #include "songs/album.h"
-#include "track_character.h"
 
 namespace {
 
@@ -30,26 +28,16 @@ TEST(Album, CommittedModulesAreTheGeneratorsOutput) {
     }
 }
 
+// Every floor album-check holds the album to, from the file and loudness rules to the writing
+// (newness, chords, motifs, rhythms, ornaments, crashes, swing) and the sound (leads that move,
+// loops, the stage).
 TEST(Album, EveryTrackMeetsTheFloors) {
-    std::vector<albumcheck::TrackReport> reports;
-    std::string table = albumcheck::tableHeader() + "\n";
-    std::string characters = albumcheck::characterHeader() + "\n";
-    std::vector<double> apart;
-    for (const auto& track : album::tracks()) {
-        const auto bytes = committed(track);
-        reports.push_back(albumcheck::checkTrack(track.title, bytes));
-        table += albumcheck::tableRow(reports.back()) + "\n";
-        for (const auto& p : reports.back().problems) ADD_FAILURE() << track.title << ": " << p;
-        const auto character = albumcheck::characterOf(bytes, reports.back().rendering);
-        characters += albumcheck::characterRow(track.title, character) + "\n";
-        for (const auto& p : character.floorsMissed) ADD_FAILURE() << track.title << ": " << p;
-        apart.push_back(character.halvesApart);
-        reports.back().rendering.stereo = {};
-    }
-    for (const auto& p : albumcheck::checkAlbum(reports)) ADD_FAILURE() << "album: " << p;
-    std::sort(apart.begin(), apart.end());
-    EXPECT_GE((apart[3] + apart[4]) / 2, 0.35) << "median share of windows with the halves apart";
-    std::cout << table << characters;
+    std::vector<albumcheck::TrackFile> files;
+    for (const auto& track : album::tracks()) files.push_back({track.title, committed(track), track.compose().material});
+    const auto report =
+        albumcheck::checkAlbumTracks(files, albumcheck::readReference(ORVANTA_LEAD_BARS_REFERENCE), true);
+    for (const auto& p : report.problems) ADD_FAILURE() << p;
+    std::cout << albumcheck::reportTables(report);
 }
 
 TEST(Album, SongsShareNoProgressionOrMotif) {

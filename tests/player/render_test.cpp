@@ -2,6 +2,7 @@
 
 #include "platform/window.h"
 
+#include <functional>
 #include <limits>
 
 namespace {
@@ -166,15 +167,35 @@ TEST_F(RenderTest, TheTitleIsTheCurrentTracks) {
     }
 }
 
-TEST_F(RenderTest, EachFrameSwapsOnce) {
+// A frame that shows something new is drawn and swapped once; one that would show exactly what
+// the screen shows (paused, the pointer still) is neither, until the screen may have lost it.
+TEST_F(RenderTest, EachNewFrameSwapsOnceAndAFrameWithNothingNewNotAtAll) {
     PlayerScreen& s = build();
     const auto before = platform::swapCount();
     s.runFrame();
     EXPECT_EQ(platform::swapCount(), before + 1);
-    s.runFrame();
-    s.runFrame();
-    EXPECT_EQ(platform::swapCount(), before + 3);
     EXPECT_TRUE(nearColour(at(200, 360), fixture::title(0)));
+
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        int swaps;
+    } steps[] = {
+        {"nothing new", [] {}, 0},
+        {"nothing new again", [] {}, 0},
+        {"a level moves", [this] { engine.levelResult = 9000; }, 1},
+        {"the fill moves", [this] { engine.lengthResult = 4'000'000; engine.positionResult = 1'000'000; }, 1},
+        {"the pointer comes over a button", [&s] { s.hitTest(105, 25); }, 1},
+        {"the pointer moves within it", [&s] { s.hitTest(106, 26); }, 0},
+        {"exposed", [&s] { s.showAgain(); }, 1},
+        {"another drawable size", [&s] { s.setViewport(400, 399); }, 1},
+    };
+    for (const auto& step : steps) {
+        const auto swapped = platform::swapCount();
+        step.change();
+        s.runFrame();
+        EXPECT_EQ(platform::swapCount() - swapped, static_cast<std::uint64_t>(step.swaps)) << step.what;
+    }
 }
 
 }  // namespace

@@ -14,6 +14,19 @@ constexpr double strokeWeight = 2.0;
 
 void white(cairo_t* cr) { cairo_set_source_rgb(cr, 1, 1, 1); }
 
+// A canvas `scale` times the size of a `width` × `height` image whose context draws in the
+// image's own units, so that every drawing below is the same at each scale.
+struct ScaledCanvas : Canvas {
+    ScaledCanvas(int width, int height, int scale) : Canvas(width * scale, height * scale) {
+        cairo_scale(context(), scale, scale);
+    }
+};
+
+// Keeps the inclusive image rectangle `b`, in image units, of a canvas drawn `scale` times larger.
+void keepOnly(Canvas& canvas, PixelBounds b, int scale) {
+    canvas.clearOutside(b.x0 * scale, b.y0 * scale, (b.x1 + 1) * scale - 1, (b.y1 + 1) * scale - 1);
+}
+
 void triangle(cairo_t* cr, double baseX, double tipX, double top, double bottom) {
     cairo_move_to(cr, baseX, top);
     cairo_line_to(cr, tipX, (top + bottom) / 2);
@@ -23,8 +36,8 @@ void triangle(cairo_t* cr, double baseX, double tipX, double top, double bottom)
 
 }  // namespace
 
-RgbaPixels drawButton(ButtonGlyph glyph) {
-    Canvas canvas(buttonSize, buttonSize);
+RgbaPixels drawButton(ButtonGlyph glyph, int scale) {
+    ScaledCanvas canvas(buttonSize, buttonSize, scale);
     cairo_t* cr = canvas.context();
     white(cr);
     switch (glyph) {
@@ -63,19 +76,19 @@ RgbaPixels drawButton(ButtonGlyph glyph) {
     return canvas.toRgba();
 }
 
-std::pair<RgbaPixels, RgbaPixels> drawPictureHalves() {
-    Canvas picture(400, 400);
-    paintPortal(picture, 1.0, 0.0, 0.0);
-    auto cut = [&picture](PixelBounds bounds) {
+std::pair<RgbaPixels, RgbaPixels> drawPictureHalves(int scale) {
+    Canvas picture(400 * scale, 400 * scale);
+    paintPortal(picture, scale, 0.0, 0.0);
+    auto cut = [&picture, scale](PixelBounds bounds) {
         Canvas half(picture.width(), picture.height());
         half.paint(picture, 0, 0, 1.0, CAIRO_OPERATOR_SOURCE);
-        half.clearOutside(bounds.x0, bounds.y0, bounds.x1, bounds.y1);
+        keepOnly(half, bounds, scale);
         return half.toRgba();
     };
     return {cut(leftHalfBounds), cut(rightHalfBounds)};
 }
 
-RgbaPixels drawLogo(const Typeface& typeface) {
+RgbaPixels drawLogo(const Typeface& typeface, int scale) {
     constexpr double centreX = (logoBounds.x0 + logoBounds.x1 + 1) / 2.0;
     constexpr double centreY = (logoBounds.y0 + logoBounds.y1 + 1) / 2.0;
     const double size = 27.0;
@@ -87,11 +100,11 @@ RgbaPixels drawLogo(const Typeface& typeface) {
     const double baseline = std::round(centreY + (capHeight - ornamentGap) / 2);
     const double ornamentY = baseline + ornamentGap;
 
-    Canvas canvas(400, 400);
+    ScaledCanvas canvas(400, 400, scale);
     cairo_t* cr = canvas.context();
 
     // A dark soft shade under the letters keeps them legible over the bright parts of the picture.
-    Canvas shade(400, 400);
+    ScaledCanvas shade(400, 400, scale);
     cairo_t* sc = shade.context();
     cairo_set_source_rgba(sc, 6 / 255.0, 8 / 255.0, 26 / 255.0, 0.75);
     textPath(sc, word, x, baseline);
@@ -99,7 +112,7 @@ RgbaPixels drawLogo(const Typeface& typeface) {
     cairo_set_line_join(sc, CAIRO_LINE_JOIN_ROUND);
     cairo_stroke_preserve(sc);
     cairo_fill(sc);
-    shade.blur(4);
+    shade.blur(4 * scale);
     canvas.paint(shade, 0, 0, 1.0);
 
     // The ornament: the emblem's four-pointed star between two hairlines that fade outwards.
@@ -116,21 +129,21 @@ RgbaPixels drawLogo(const Typeface& typeface) {
 
     setLinear(cr, 0, baseline - capHeight, 0, baseline, {{0.0, rgb(255, 255, 255)}, {1.0, rgb(255, 232, 222)}});
     fillText(cr, word, x, baseline);
-    canvas.clearOutside(logoBounds.x0, logoBounds.y0, logoBounds.x1, logoBounds.y1);
+    keepOnly(canvas, logoBounds, scale);
     return canvas.toRgba();
 }
 
-RgbaPixels drawTitle(const Typeface& typeface, std::string_view name) {
+RgbaPixels drawTitle(const Typeface& typeface, std::string_view name, int scale) {
     const double size = 19.0;
     const TextRun run = typeface.shape(name, size, 0.8);
     const double x = 200.0 - (run.ink.x_bearing + run.ink.width / 2);
     const double baseline = std::round(25.0 + typeface.capHeight(size) / 2);
 
-    Canvas canvas(400, 50);
-    Canvas shade(400, 50);
+    ScaledCanvas canvas(400, 50, scale);
+    ScaledCanvas shade(400, 50, scale);
     cairo_set_source_rgba(shade.context(), 0, 0, 0.05, 0.7);
     fillText(shade.context(), run, x, baseline + 1);
-    shade.blur(2);
+    shade.blur(2 * scale);
     canvas.paint(shade, 0, 0, 1.0);
     cairo_set_source_rgb(canvas.context(), 236 / 255.0, 238 / 255.0, 250 / 255.0);
     fillText(canvas.context(), run, x, baseline);
@@ -155,14 +168,15 @@ const char* buttonFileName(ButtonGlyph glyph) {
     return "button-unknown.png";
 }
 
-Artwork drawArtwork(const Typeface& typeface) {
+Artwork drawArtwork(const Typeface& typeface, int scale) {
     Artwork art;
     for (ButtonGlyph glyph : {ButtonGlyph::close, ButtonGlyph::minimise, ButtonGlyph::play, ButtonGlyph::pause,
                               ButtonGlyph::previous, ButtonGlyph::next})
-        art.buttons.emplace_back(glyph, drawButton(glyph));
-    std::tie(art.leftHalf, art.rightHalf) = drawPictureHalves();
-    art.logo = drawLogo(typeface);
-    for (const std::string& name : trackNames) art.titles.push_back(drawTitle(typeface, name));
-    for (int size : iconSizes) art.icons.push_back(drawIcon(size));
+        art.buttons.emplace_back(glyph, drawButton(glyph, scale));
+    std::tie(art.leftHalf, art.rightHalf) = drawPictureHalves(scale);
+    art.logo = drawLogo(typeface, scale);
+    for (const std::string& name : trackNames) art.titles.push_back(drawTitle(typeface, name, scale));
+    if (scale == 1)
+        for (int size : iconSizes) art.icons.push_back(drawIcon(size));
     return art;
 }

@@ -12,10 +12,13 @@
 
 enum class ButtonGlyph { close, minimise, play, pause, previous, next };
 
-// A 30 × 30 white glyph on transparency, centred, with edges on whole pixels.
-RgbaPixels drawButton(ButtonGlyph glyph);
+// Every image is drawn at `scale` (1 or 2) times its size in the window: the same vector drawing
+// on a larger canvas, for screens with more pixels to the window's unit.
 
-// Inclusive pixel bounds of an image's drawing; everything outside is transparent.
+// A 30 × 30 white glyph on transparency, centred, with edges on whole pixels.
+RgbaPixels drawButton(ButtonGlyph glyph, int scale);
+
+// Inclusive bounds of an image's drawing in its 1× pixels; everything outside is transparent.
 struct PixelBounds {
     int x0, y0, x1, y1;
 };
@@ -24,20 +27,20 @@ inline constexpr PixelBounds rightHalfBounds{202, 73, 307, 327};
 inline constexpr PixelBounds logoBounds{108, 170, 293, 249};
 
 // The 400 × 400 picture cut at the centre line into its left and right halves.
-std::pair<RgbaPixels, RgbaPixels> drawPictureHalves();
+std::pair<RgbaPixels, RgbaPixels> drawPictureHalves(int scale);
 
 // 400 × 400: the word "ORVANTA" centred in the frame, inside logoBounds.
-RgbaPixels drawLogo(const Typeface& typeface);
+RgbaPixels drawLogo(const Typeface& typeface, int scale);
 
 // 400 × 50: `name` centred, transparent elsewhere.
-RgbaPixels drawTitle(const Typeface& typeface, std::string_view name);
+RgbaPixels drawTitle(const Typeface& typeface, std::string_view name, int scale);
 
 // The emblem alone, `size` pixels square, for the window icon and the desktop's icon theme.
 RgbaPixels drawIcon(int size);
 
-// The icon sizes: the first four go into the window icon file, all into the icon theme.
+// The icon sizes, all in the icon theme and in the window icon file (the larger ones serve
+// scaled desktops).
 inline const std::vector<int> iconSizes = {64, 32, 24, 16, 128, 256};
-inline constexpr std::size_t windowIconCount = 4;
 
 // Everything above, drawn once.
 struct Artwork {
@@ -46,11 +49,11 @@ struct Artwork {
     RgbaPixels rightHalf{0, 0};
     RgbaPixels logo{0, 0};
     std::vector<RgbaPixels> titles;  // in track order
-    std::vector<RgbaPixels> icons;   // in iconSizes order
+    std::vector<RgbaPixels> icons;   // in iconSizes order; only in the 1× set
 };
 
-// Draws the whole set; `typeface` sets the logo and the titles.
-Artwork drawArtwork(const Typeface& typeface);
+// Draws the whole set at `scale`; `typeface` sets the logo and the titles.
+Artwork drawArtwork(const Typeface& typeface, int scale);
 
 // The file name of a button's image, e.g. "button-close.png".
 const char* buttonFileName(ButtonGlyph glyph);

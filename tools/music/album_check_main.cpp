@@ -17,12 +17,9 @@
 #include <set>
 #include <string>
 
-#include "album_check.h"
-#include "album_writing.h"
+#include "album_report.h"
 #include "spectrogram.h"
 #include "songs/album.h"
-#include "track_character.h"
-#include "track_sound.h"
 
 namespace {
 
@@ -111,26 +108,31 @@ int main(int argc, char** argv) {
     std::vector<score::Composition> scores;
     for (const auto& track : tracks) scores.push_back(track.compose());
 
-    std::vector<albumcheck::TrackReport> reports;
-    std::vector<albumcheck::Character> characters;
-    std::vector<albumcheck::Writing> writings;
-    std::vector<albumcheck::Sound> sounds;
-    std::vector<std::string> names;
+    std::vector<albumcheck::TrackFile> files;
+    std::vector<size_t> numbers;
     bool ok = true;
     for (size_t t = 0; t < tracks.size(); ++t) {
         if (!chosen[t]) continue;
-        const auto& track = tracks[t];
         std::vector<std::uint8_t> bytes;
-        if (!readModule(std::filesystem::path(argv[1]) / track.file, bytes)) {
+        if (!readModule(std::filesystem::path(argv[1]) / tracks[t].file, bytes)) {
             ok = false;
             continue;
         }
-        names.push_back(track.title);
-        reports.push_back(albumcheck::checkTrack(track.title, bytes));
-        auto& report = reports.back();
+        files.push_back({tracks[t].title, std::move(bytes), scores[t].material});
+        numbers.push_back(t);
+    }
+    std::set<std::string> reference;
+    try {
+        reference = albumcheck::readReference(ORVANTA_LEAD_BARS_REFERENCE);
+    } catch (const std::exception& e) {
+        std::printf("  %s\n", e.what());
+        ok = false;
+    }
+    auto keep = [&](size_t i, const albumcheck::Rendering& rendering) {
+        const size_t t = numbers[i];
         if (!wavDir.empty()) {
-            auto wav = (std::filesystem::path(wavDir) / track.file).replace_extension(".wav");
-            if (!writeWav(wav, report.rendering.stereo)) {
+            auto wav = (std::filesystem::path(wavDir) / tracks[t].file).replace_extension(".wav");
+            if (!writeWav(wav, rendering.stereo)) {
                 std::cerr << wav.string() << ": cannot write\n";
                 ok = false;
             }
@@ -139,66 +141,19 @@ int main(int argc, char** argv) {
             char number[32];
             std::snprintf(number, sizeof number, "%02zu.png", t + 1);
             try {
-                albumcheck::writeSpectrogram((std::filesystem::path(pngDir) / number).string(), report.rendering.stereo, albumcheck::rate);
+                albumcheck::writeSpectrogram((std::filesystem::path(pngDir) / number).string(), rendering.stereo, albumcheck::rate);
             } catch (const std::exception& e) {
                 std::cerr << e.what() << "\n";
                 ok = false;
             }
         }
-        try {
-            characters.push_back(albumcheck::characterOf(bytes, report.rendering));
-        } catch (const std::exception& e) {
-            report.problems.push_back(e.what());
-            characters.emplace_back();
-        }
-        try {
-            const auto content = albumcheck::readContent(bytes);
-            writings.push_back(albumcheck::writingOf(content, scores[t].material, report.key));
-            sounds.push_back(albumcheck::soundOf(bytes, report.rendering, content, writings.back()));
-        } catch (const std::exception& e) {
-            report.problems.push_back(e.what());
-            writings.emplace_back();
-            sounds.emplace_back();
-        }
-        report.rendering.stereo = {};   // the rest of the run needs only the figures
-    }
-    std::puts(albumcheck::tableHeader().c_str());
-    for (const auto& r : reports) std::puts(albumcheck::tableRow(r).c_str());
+    };
+    const bool whole = files.size() == tracks.size();
+    const auto report = albumcheck::checkAlbumTracks(files, reference, whole, keep);
+    std::fputs(albumcheck::reportTables(report).c_str(), stdout);
     std::puts("");
-    std::puts(albumcheck::characterHeader().c_str());
-    for (size_t i = 0; i < reports.size(); ++i) std::puts(albumcheck::characterRow(reports[i].name, characters[i]).c_str());
-    std::puts("");
-    std::set<std::string> reference;
-    try {
-        reference = albumcheck::readReference(ORVANTA_LEAD_BARS_REFERENCE);
-    } catch (const std::exception& e) {
-        std::printf("  %s\n", e.what());
-        ok = false;
-    }
-    const auto together = albumcheck::compareWriting(writings, names, reference);
-    std::puts(albumcheck::writingHeader().c_str());
-    for (size_t i = 0; i < reports.size(); ++i) std::puts(albumcheck::writingRow(reports[i].name, writings[i]).c_str());
-    std::puts("");
-    std::puts(albumcheck::soundHeader().c_str());
-    for (size_t i = 0; i < reports.size(); ++i) std::puts(albumcheck::soundRow(reports[i].name, sounds[i]).c_str());
-    std::printf("crashes: %d, %.0f %% on bar 0 of an 8-bar block, %.0f %% of the gaps exactly 8 bars\n\n", together.crashes,
-                100 * together.crashesOnBlock, 100 * together.gapsOfEight);
-    for (size_t i = 0; i < reports.size(); ++i) {
-        for (const auto& p : reports[i].problems) {
-            std::printf("  %s: %s\n", reports[i].name.c_str(), p.c_str());
-            ok = false;
-        }
-        for (const auto* missed : {&characters[i].floorsMissed, &writings[i].floorsMissed, &sounds[i].floorsMissed})
-            for (const auto& p : *missed) {
-                std::printf("  %s: %s\n", reports[i].name.c_str(), p.c_str());
-                ok = false;
-            }
-    }
-    auto albumProblems = together.problems;
-    if (reports.size() == tracks.size())
-        for (const auto& p : albumcheck::checkSounds(sounds)) albumProblems.push_back(p);
-    for (const auto& p : albumProblems) {
-        std::printf("  album: %s\n", p.c_str());
+    for (const auto& p : report.problems) {
+        std::printf("  %s\n", p.c_str());
         ok = false;
     }
     for (size_t a = 0; a < tracks.size(); ++a)
@@ -207,22 +162,5 @@ int main(int argc, char** argv) {
                 std::printf("  %s and %s share the %s\n", tracks[a].title.c_str(), tracks[b].title.c_str(), p.c_str());
                 ok = false;
             }
-    if (reports.size() != tracks.size()) return ok ? 0 : 1;
-
-    double total = 0;
-    for (const auto& r : reports) total += r.figures.seconds;
-    std::printf("album: %d:%04.1f\n", static_cast<int>(total) / 60, std::fmod(total, 60.0));
-    for (const auto& p : albumcheck::checkAlbum(reports)) {
-        std::printf("  album: %s\n", p.c_str());
-        ok = false;
-    }
-    std::vector<double> apart;
-    for (const auto& c : characters) apart.push_back(c.halvesApart);
-    std::sort(apart.begin(), apart.end());
-    const double median = (apart[apart.size() / 2 - 1] + apart[apart.size() / 2]) / 2;
-    if (median < 0.35) {
-        std::printf("  album: the halves are apart in a median %.0f %% of the windows, under 35 %%\n", 100 * median);
-        ok = false;
-    }
     return ok ? 0 : 1;
 }

@@ -97,31 +97,44 @@ Writing writingOf(const Content& content, const score::Material& material, const
     auto moves = [&](int pos) { return eighths ? pos != 0 : sixteenths && pos % 2 == 1; };
     std::vector<bool> swungBar(bars.size(), false);
     if (eighths || sixteenths) {
-        w.swing = 'D';
         std::vector<int> delayedInBar(bars.size(), 0);
         for (int r = 0; r < total; ++r)
             for (const auto& cell : *p.rows[static_cast<size_t>(r)])
                 if (isNote(cell) && delayOf(cell) > 0 && swingPosition(beatPosition(r))) ++delayedInBar[static_cast<size_t>(barOf(r))];
         for (size_t b = 0; b < bars.size(); ++b) swungBar[b] = delayedInBar[b] >= 2;
+        // Delays that never gather two to a bar are ornaments.
+        if (std::find(swungBar.begin(), swungBar.end(), true) != swungBar.end()) w.swing = 'D';
     }
-    // Swing by row speeds: long and short rows taking turns.
-    int alternating = 0;
-    for (int r = 0; r + 2 < total; ++r) {
-        const auto i = static_cast<size_t>(r);
-        if (p.speed[i] != p.speed[i + 1] && p.speed[i] == p.speed[i + 2]) ++alternating;
+    // Swing by row speeds: rows of unequal lengths inside a beat (8,4 or 8,8,4,4) move the rows
+    // after the long ones off the beat's even grid.
+    std::vector<long> ticksBefore(static_cast<size_t>(total) + 1, 0);
+    for (int r = 0; r < total; ++r) ticksBefore[static_cast<size_t>(r) + 1] = ticksBefore[static_cast<size_t>(r)] + p.speed[static_cast<size_t>(r)];
+    std::vector<bool> offGrid(static_cast<size_t>(total), false);
+    int movedRows = 0;
+    for (int r = 0; r < total; ++r) {
+        const int pos = beatPosition(r), beat = r - pos;
+        const int length = std::min({rpb, bars[static_cast<size_t>(barOf(r)) + 1] - beat, total - beat});
+        const long into = ticksBefore[static_cast<size_t>(r)] - ticksBefore[static_cast<size_t>(beat)];
+        const long whole = ticksBefore[static_cast<size_t>(beat + length)] - ticksBefore[static_cast<size_t>(beat)];
+        offGrid[static_cast<size_t>(r)] = into * length != pos * whole;
+        movedRows += offGrid[static_cast<size_t>(r)];
     }
-    if (!w.swing && alternating >= 16) w.swing = 'A';
+    if (!w.swing && movedRows >= 16) w.swing = 'A';
     for (int r = 0; r < total; ++r) {
         const auto i = static_cast<size_t>(r);
-        // A row after a longer one starts late; the one after it is back on the grid.
-        const bool speedSwung = w.swing == 'A' && r > 0 && p.speed[i - 1] > p.speed[i];
+        const bool speedSwung = w.swing == 'A' && offGrid[i];
         const bool delaySwung = w.swing == 'D' && swungBar[static_cast<size_t>(barOf(r))] && moves(beatPosition(r));
         if (!speedSwung && !delaySwung) continue;
+        int delayed = 0, straight = 0;
         for (const auto& cell : *p.rows[i])
             if (isNote(cell)) {
                 ++w.swungOnsets;
-                if (delaySwung && delayOf(cell) == 0) ++w.straightOnsets;
+                ++(delayOf(cell) > 0 ? delayed : straight);
             }
+        if (delaySwung) {
+            w.straightOnsets += straight;
+            w.halfSwungRows += delayed > 0 && straight > 0;
+        }
     }
 
     // The lead: its instruments and the channel carrying most of their volume.
@@ -326,11 +339,12 @@ AlbumWriting compareWriting(std::vector<Writing>& tracks, const std::vector<std:
         w.commonRhythms = full ? static_cast<double>(common) / full : 0;
         if (w.commonRhythms > 0.25) miss(percent(w.commonRhythms) + " of the lead bars in a rhythm three or more tracks use");
         if (w.quickNotes < 0.10) miss("only " + percent(w.quickNotes) + " of the lead notes short or ornamented");
+        if (w.halfSwungRows > 0) miss(std::to_string(w.halfSwungRows) + " rows swing only some of their notes");
         if (w.swing && w.swungOnsets > 0 && w.straightOnsets > 0.02 * w.swungOnsets)
             miss(std::to_string(w.straightOnsets) + " of " + std::to_string(w.swungOnsets) + " onsets on swung rows left straight");
     }
     for (const auto& [rhythm, users] : rhythms)
-        if (users.size() > 3) album.problems.push_back("the lead bar rhythm " + rhythm + " is in " + std::to_string(users.size()) + " tracks");
+        if (users.size() > 3) album.problems.push_back("the lead bar rhythm " + rhythm + " is in " + std::to_string(users.size()) + " tracks: " + others(users, n));
 
     int onBlock = 0, gaps = 0, gapsOfEight = 0;
     for (const auto& w : tracks) {
@@ -350,15 +364,15 @@ AlbumWriting compareWriting(std::vector<Writing>& tracks, const std::vector<std:
 }
 
 std::string writingHeader() {
-    return "track                 lead  new  4ch  wide open motif  rhy quick crash swing straight";
+    return "track                 lead  new  4ch  wide open motif  rhy quick crash swing straight half";
 }
 
 std::string writingRow(const std::string& name, const Writing& w) {
     char line[256];
     char fresh[8] = "   -";
     if (w.newShare >= 0) std::snprintf(fresh, sizeof fresh, "%3.0f%%", 100 * w.newShare);
-    char swing[24] = "    -";
-    if (w.swing) std::snprintf(swing, sizeof swing, "%c %4d %4d", w.swing, w.swungOnsets, w.straightOnsets);
+    char swing[48] = "    -";
+    if (w.swing) std::snprintf(swing, sizeof swing, "%c %4d %4d %4d", w.swing, w.swungOnsets, w.straightOnsets, w.halfSwungRows);
     std::snprintf(line, sizeof line, "%-20s  %4zu %s %4d %5d %4d %5d %3.0f%% %4.0f%% %5zu %s", name.c_str(), w.lead.size(), fresh,
                   w.sharedWindows, w.crowdedWindows, w.sharedOpenings, w.sharedMotifs, 100 * w.commonRhythms, 100 * w.quickNotes,
                   w.crashes.size(), swing);

@@ -43,6 +43,8 @@ struct Writing {
     std::vector<std::pair<int, int>> crashes;       // (bar, row inside the bar), one a row
     char swing = 0;                                 // 'D' note delays, 'A' alternating speeds, 0 straight
     int swungOnsets = 0, straightOnsets = 0;        // onsets on swung rows, and those left on the grid
+    int halfSwungRows = 0;                          // swung rows that delay some notes and leave others; a
+                                                    // delay off the swung rows is an ornament, not swing
 
     // Filled by `compareWriting`.
     double newShare = -1;          // lead bars found in no bar of the reference

@@ -237,7 +237,6 @@ Character characterOf(const std::vector<std::uint8_t>& module, const Rendering& 
     for (int o : content.orders) {
         if (o >= static_cast<int>(content.patterns.size())) continue;
         for (const auto& row : content.patterns[static_cast<size_t>(o)]) {
-            bool delayed = false, onGrid = false;
             for (size_t c = 0; c < row.size(); ++c) {
                 const auto& cell = row[c];
                 if (cell.command >= 1 && cell.command <= 26) used[cell.command] = true;
@@ -248,12 +247,7 @@ Character characterOf(const std::vector<std::uint8_t>& module, const Rendering& 
                 const bool vibrato = cell.command == commandH || cell.command == 'U' - 64 || cell.command == 'K' - 64 ||
                                      (cell.volume >= 203 && cell.volume <= 212);
                 if (vibrato && leadChannel[c]) ch.leadVibrato = true;
-                if (cell.note >= 0 && cell.note < 120) {
-                    const bool delay = cell.command == commandS && hi == 0xD && (cell.param & 15) > 0;
-                    (delay ? delayed : onGrid) = true;
-                }
             }
-            if (delayed && onGrid) ++ch.flams;
         }
     }
     for (int c = 1; c <= 26; ++c)
@@ -324,7 +318,6 @@ Character characterOf(const std::vector<std::uint8_t>& module, const Rendering& 
     miss(ch.panMoves, "no pan envelope or pan change");
     miss(content.lead >= 0, "no instrument is named as the lead");
     miss(ch.leadVibrato, "no vibrato on the lead");
-    miss(ch.flams == 0, std::to_string(ch.flams) + " rows swing only some of their notes");
     char line[96];
     std::snprintf(line, sizeof line, "loudness range %.1f LU", ch.loudnessRange);
     miss(ch.loudnessRange >= 4, line);
@@ -342,13 +335,13 @@ Character characterOf(const std::vector<std::uint8_t>& module, const Rendering& 
 }
 
 std::string characterHeader() {
-    return "track                 effects      filt pan vib flam   LRA quiet apart   L-R  lead   <60";
+    return "track                 effects      filt pan vib   LRA quiet apart   L-R  lead   <60";
 }
 
 std::string characterRow(const std::string& name, const Character& c) {
     char line[256];
-    std::snprintf(line, sizeof line, "%-20s  %-12s %4d %3s %3s %4d %5.1f %5.1f %4.0f%% %5.1f %5.1f %5.1f", name.c_str(),
-                  c.effects.c_str(), c.filterInstruments, c.panMoves ? "yes" : "no", c.leadVibrato ? "yes" : "no", c.flams,
+    std::snprintf(line, sizeof line, "%-20s  %-12s %4d %3s %3s %5.1f %5.1f %4.0f%% %5.1f %5.1f %5.1f", name.c_str(),
+                  c.effects.c_str(), c.filterInstruments, c.panMoves ? "yes" : "no", c.leadVibrato ? "yes" : "no",
                   c.loudnessRange, c.quietPassage, 100 * c.halvesApart, c.balance, c.leadAbove, c.subBass);
     return line;
 }

@@ -43,7 +43,6 @@ struct Character {
     int filterInstruments = 0;
     bool panMoves = false;        // a moving instrument pan or a pan command
     bool leadVibrato = false;     // auto-vibrato on the lead or a vibrato command on its channels
-    int flams = 0;                // rows where some notes are delayed and others are not
     double loudnessRange = 0;     // LU, EBU R128 LRA
     double quietPassage = 0;      // dB from the loudest 4 bars down to the quietest outside the
                                   // first and last 8 bars

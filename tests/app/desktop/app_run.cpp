@@ -73,7 +73,7 @@ std::optional<TopWindow> AppRun::waitForMainWindow(std::chrono::milliseconds lim
 
 ScreenImage AppRun::grabWindow() {
     if (auto w = findMainWindow()) window = *w;
-    return desktop->grab(window.x, window.y, 400, 400);
+    return desktop->grab(window.x, window.y, window.width, window.height);
 }
 
 std::optional<TopWindow> AppRun::findMainWindow() {

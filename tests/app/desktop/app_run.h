@@ -41,7 +41,7 @@ public:
     // The main window once it is shown (class "orvanta" or the title asked for, viewable) within
     // `limit`.
     std::optional<TopWindow> waitForMainWindow(std::chrono::milliseconds limit);
-    // The 400 × 400 client area as it is on the screen now.
+    // The client area as it is on the screen now (400 × 400 at scale 1).
     ScreenImage grabWindow();
     // Real pointer input at client coordinates of the main window.
     bool click(int x, int y, int button = 1);

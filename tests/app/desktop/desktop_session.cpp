@@ -42,7 +42,7 @@ std::array<int, 3> ScreenImage::at(int px, int py) const {
     return {rgb[i], rgb[i + 1], rgb[i + 2]};
 }
 
-DesktopSession::DesktopSession() {
+DesktopSession::DesktopSession(int width, int height, const std::string& resources) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
         failureText = "no pipe for the display number";
@@ -52,7 +52,7 @@ DesktopSession::DesktopSession() {
     serverOptions.inheritFd = fds[1];
     serverOptions.limit = std::chrono::seconds(600);
     server = ChildProcess({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                           std::to_string(screenWidth) + "x" + std::to_string(screenHeight) + "x24", "-nolisten", "tcp",
+                           std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp",
                            "-noreset"},
                           serverOptions);
     close(fds[1]);
@@ -72,6 +72,11 @@ DesktopSession::DesktopSession() {
     // Requests to the window manager are sent to the root window for its substructure: selecting
     // that lets moveRequests() see them too.
     XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+    if (!resources.empty()) {
+        XChangeProperty(display, DefaultRootWindow(display), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(resources.data()), static_cast<int>(resources.size()));
+        XSync(display, False);
+    }
 
     ChildProcess::Options wmOptions;
     wmOptions.setEnv = {displayVariable()};

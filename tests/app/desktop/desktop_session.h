@@ -44,8 +44,11 @@ public:
     static constexpr int screenWidth = 1024;
     static constexpr int screenHeight = 768;
 
-    // Starts the server and the window manager and waits until both serve; ok() tells.
-    DesktopSession();
+    // Starts the server and the window manager and waits until both serve; ok() tells. The
+    // screen is `width` × `height` pixels; `resources`, when not empty, is the X resource
+    // database the session publishes to its clients (e.g. "Xft.dpi: 192\n"), as a desktop's
+    // settings daemon does.
+    explicit DesktopSession(int width = screenWidth, int height = screenHeight, const std::string& resources = {});
     ~DesktopSession();
     DesktopSession(const DesktopSession&) = delete;
     DesktopSession& operator=(const DesktopSession&) = delete;
