@@ -45,7 +45,7 @@ score::Composition firstLight() {
     // the kick left of the snare, so the halves of the picture pulse apart on the beat.
     const int chLead = s.channel(40), chEcho = s.channel(4), chArp = s.channel(60), chBell = s.channel(18);
     const int chPad1 = s.channel(0), chPad2 = s.channel(24), chPad3 = s.channel(56);
-    const int chBass = s.channel(30), chKick = s.channel(22), chSnare = s.channel(40);
+    const int chBass = s.channel(30), chKick = s.channel(16), chSnare = s.channel(46);
     const int chHats = s.channel(22), chPerc = s.channel(34);
     const std::vector<int> pads = {chPad1, chPad2, chPad3};
 
@@ -68,22 +68,22 @@ score::Composition firstLight() {
 
     const char* verseTune =
         "r:2 C5:2 F5:2 A5:3 G5:1 A5:4 C6:2 | B5:6 A5:2 G5:4 E5'F5:2 G5:2 | E5:4 C5:2 E5:2 G5:6 A5:2 |"
-        "F5:6 E5:2 D5:4 r:2 A4:2 | D5:3 F5:3 A5:2 ~C6:6 Bb5:2 | A5:4 G5:2 F5:2 D5:6 r:2 |"
-        "C5:2 Eb5:2 Ab5:4 G5:1 Ab5:1 C6:6 | D6:6 C6:2 Bb5:2 A5:2 G5:4 | G5:6 F5:2 G5:4 Bb5:4 | C6:8t r:4 C5:2 D5:2";
+        "F5:6 E5:2 D5:4 r:2 A4:2 | D5:3 F5:3 A5:2 ~C6:6 Bb5:2 | A5:4 G5:2 F5:1 E5:1 D5:6 r:2 |"
+        "C5:2 Eb5:2 Ab5:4 G5:1 Ab5:1 C6:6 | D6:6 C6:1 D6:1 Bb5:2 A5:2 G5:4 | G5:6 F5:2 G5:4 Bb5:4 | C6:8t r:4 C5:2 D5:2";
     const char* verseTune2 =
         "F5:3 A5:3 C6:2 E6:6 D6:2 | D6:4 B5:2 G5:2 /A5:6 r:2 | C6:2 B5:1 A5:1 G5:4 E5:6 G5:2 |"
         "A5:4w F5:2 D5:2 F5:6 r:2 | F5:3 Bb5:3 D6:2 C6:4 A5:4 | Bb5:6 G5:2 D5:6 F5:2 |"
         "Eb5'F5:2 Ab5:2 C6:6 Eb6:2 Db6:2 C6:2 | Bb5:4 D6:4 F6:4 D6:4 | C6:6 Bb5:2 G5:4 F5:2 G5:2 | E5:8t1 r:4 C5:2 D5:2";
     const char* hook =
         "F5:3 Bb5:3 C6:2 r:2 D6:2 ~F6:4 | E6:3 D6:3 C6:2 r:2 Bb5:2 C6:4 | A5:3 G5:3 E5:2 r:2 G5'A5:2 C6:4 |"
-        "F#5:6 A5:2 C6:4 Eb6:2 D6:2 | D6:3 Bb5:3 G5:2 r:2 F5:2 G5:4 | Db6:6 C6:2 Bb5:2 G5:2 Bb5:4 |"
+        "F#5:6 A5:2 C6:4 Eb6:2 D6:2 | D6:3 Bb5:3 G5:2 r:2 F5:2 G5:4 | Db6:3 C6:3 Bb5:2 r:2 G5:2 Bb5:4 |"
         "A5:8 ~C6:4 A5:2 F5:2 | G5:6 F5:2 G5:2 Bb5:2 C6:1 D6:1 E6:2 | F6:3 E6:3 D6:2 r:2 A5:2 D6:4 |"
-        "G6:6 F6:2 Eb6:2 D6:2 Bb5:4 | C6:3 A5:3 F5:2 A5:2 C6:2 F6:4 | E6:8t1 D6:4 C6:4";
+        "G6:6 F6:2 Eb6:3 D6:3 Bb5:2 | C6:3 A5:3 F5:2 A5:2 C6:2 F6:4 | E6:8t1 D6:4 C6:4";
     const char* hookLast =
         "F5:3 Bb5:3 C6:2 r:2 D6:2 ~F6:4 | E6:3 D6:3 C6:2 r:2 Bb5:2 C6:4 | A5:3 G5:3 E5:2 r:2 G5'A5:2 C6:4 |"
-        "F#5:6 A5:2 C6:4 Eb6:2 D6:2 | D6:3 Bb5:3 G5:2 r:2 F5:2 G5:4 | Db6:6 C6:2 Bb5:2 G5:2 Bb5:4 |"
+        "F#5:6 A5:2 C6:4 Eb6:2 D6:2 | D6:3 Bb5:3 G5:2 r:2 F5:2 G5:4 | Db6:3 C6:3 Bb5:2 r:2 G5:2 Bb5:4 |"
         "A5:8 ~C6:4 A5:2 F5:2 | G5:6 F5:2 G5:2 Bb5:2 C6:1 D6:1 E6:2 | A6:3 G6:3 F6:2 r:2 D6:2 F6:4 |"
-        "Bb6:6 A6:2 G6:2 F6:2 Eb6:4 | F6:3 C6:3 A5:2 C6:2 F6:2 A6:4 | G6:8t F6:4 E6:4";
+        "Bb6:6 A6:2 G6:3 F6:3 Eb6:2 | F6:3 C6:3 A5:2 C6:2 F6:2 A6:4 | G6:8t F6:4 E6:4";
     // The celesta calls from the right, the lead answers from the left on its echo channel.
     const char* interludeCall = "C6:2 D6:2 E6:4 r:8 | B5:2 D6:2 G6:4 r:8 | C6:2 E6:2 A6:4 r:8 | B6:2 A6:2 G6:4 r:8";
     const char* interludeAnswer = "r:8 A5:3 G5:3 F5:2 | r:8 B5:3 A5:3 G5:2 | r:8 E6:3 D6:3 C6:2 | r:8 D6:4 B5:4";
@@ -159,9 +159,9 @@ score::Composition firstLight() {
     s.command(chPerc, at(54), 'V', 0x58);
     s.chords(pads, at(54), 6 * bar, still, padVoice, 57);
     s.bass(chBass, at(54), 6 * bar, still, "R...............", bassVoice, bassRoot);
-    s.dynamics(chBass, at(54), 6 * bar, 0.45, 0.45);
-    s.dynamics(pads, at(54), 6 * bar, 0.5, 0.5);
-    s.melody(chBell, at(54), stillBells, {bell, 30});
+    s.dynamics(chBass, at(54), 6 * bar, 0.35, 0.35);
+    s.dynamics(pads, at(54), 6 * bar, 0.4, 0.4);
+    s.melody(chBell, at(54), stillBells, {bell, 26});
     s.echo(chBell, chEcho, at(54), 6 * bar - 6, 6, 0.4);
     s.arpeggio(chArp, at(57), 3 * bar, still, "0...2...1...3...", pluckVoice, 65);
     s.dynamics(chArp, at(57), 3 * bar, 0.3, 0.7);

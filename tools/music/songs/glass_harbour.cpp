@@ -64,21 +64,21 @@ score::Composition glassHarbour() {
     const score::Progression shore("Amaj9 G/A Amaj9 G/A Amaj9", bar);
 
     const char* verseTune =
-        "r:4 E5:2 A5:2 B5:6 C#6:2 | D6:6 B5:2 G5:4 A5:4 | r:4 E5:2 A5:2 B5:3 C#6:3 E6:2 | D6:8t B5:4 G5:4 |"
-        "A5:6 G#5:2 F#5:4 C#6:4 | B5:8 ~A5:4 F5:4 | E5:2 G#5:2 B5:2 E6:6 C#6:4 | A5:6 C#6:2 E6:8 |"
+        "r:4 E5:2 A5:2 B5:6 C#6:2 | D6:6 B5:2 G5:3 A5:5 | r:4 E5:2 A5:2 B5:3 C#6:3 E6:2 | D6:8t B5:4 G5:4 |"
+        "A5:6 G#5:1 A5:1 F#5:4 C#6:4 | B5:8 ~A5:4 F5:4 | E5:2 G#5:2 B5:2 E6:6 C#6:4 | A5:6 C#6:2 E6:8 |"
         "D6:3 C#6:3 A5:2 B5:8 | A5:4 B5:4 D6:2 C#6:2 B5:4";
     const char* verseTune2 =
         "r:4 C#6:2 E6:2 F#6:6 E6:2 | D6:6 B5:2 G5:2 A5:2 B5:4 | r:4 C#6:2 E6:2 G#6:3 F#6:3 E6:2 | G6:8t1 D6:4 B5:4 |"
-        "C#6:6 B5:2 A5:4 F#5:4 | F5:4 A5:4 D6:8 | B5'C#6:4 E6:2 G#6:2 B6:6 G#6:2 | F#6:6 E6:2 C#6:8 |"
+        "C#6:6 B5:2 A5:3 F#5:5 | F5:4 A5:4 D6:8 | B5'C#6:4 E6:2 G#6:2 B6:6 G#6:2 | F#6:6 E6:2 C#6:8 |"
         "B5:3 D6:3 F#6:2 E6:8 | D6:4 C#6:2 B5:2 A5:4 B5:4";
     const char* hook =
-        "C#6:2 D6:3@4 E6:3@2 A6:6 r:2 | G#6:4 F#6:2 E6:2 B5:6 r:2 | B5:2 C#6:3@4 E6:3@2 G#6:6 r:2 |"
-        "A6:4w F#6:4 E6:2 C#6:2 E6:4 | F#6:2 D6:3@4 B5:3@2 C#6:6 D6:2 | F6:6 E6:2 D6:4 B5:4 |"
-        "C#6:8j38 ~E6:4 G#6:4 | A6:4 G6:2 F6:2 Eb6:4 C6:4 | B5:6 A5:2 D6:4 E6:4 | G#6:1 F#6:1 E6:1 D6:1 B5:4 G#5:8";
+        "C#6:2 D6:3@4 E6:3@2 A6:6 r:2 | G#6:4 F#6:2 E6:2 r:2 B5:6 | B5:2 C#6:3@4 E6:3@2 G#6:6 r:2 |"
+        "A6:4w F#6:4 E6:2 C#6:2 E6:4 | F#6:2 D6:3@4 B5:3@2 C#6:6 D6:2 | F6:6 E6:1 F6:1 D6:4 B5:4 |"
+        "C#6:8j38 ~E6:4 G#6:4 | A6:4 G6:2 F6:2 Eb6:4 C6:4 | B5:4 A5:2 D6:6 E6:4 | G#6:1 F#6:1 E6:1 D6:1 B5:4 G#5:8";
     const char* hookLast =
-        "C#6:2 D6:3@4 E6:3@2 A6:6 r:2 | G#6:4 F#6:2 E6:2 B5:6 r:2 | B5:2 C#6:3@4 E6:3@2 G#6:6 r:2 |"
-        "A6:4w F#6:4 E6:2 C#6:2 E6:4 | F#6:2 D6:3@4 B5:3@2 C#6:6 D6:2 | F6:6 E6:2 D6:4 B5:4 |"
-        "C#6:8 ~E6:4 G#6:4 | A6:4 G6:2 F6:2 Eb6:4 C6:4 | E6:6 D6:2 F#6:4 G#6:4 | B6:8t G#6:4 E6:4";
+        "C#6:2 D6:3@4 E6:3@2 A6:6 r:2 | G#6:4 F#6:2 E6:2 r:2 B5:6 | B5:2 C#6:3@4 E6:3@2 G#6:6 r:2 |"
+        "A6:4w F#6:4 E6:2 C#6:2 E6:4 | F#6:2 D6:3@4 B5:3@2 C#6:6 D6:2 | F6:6 E6:1 F6:1 D6:4 B5:4 |"
+        "C#6:8 ~E6:4 G#6:4 | A6:4 G6:2 F6:2 Eb6:4 C6:4 | E6:4 D6:2 F#6:6 G#6:4 | B6:8t G#6:4 E6:4";
     const char* stillBells =
         "C#7:8 A6:8 | G#6:12 E6:4 | D6:8 F#6:8 | D6:16 | F6:8 A6:8 | E6:8 C#6:8 | E6:16";
 
@@ -138,8 +138,8 @@ score::Composition glassHarbour() {
     crash(44);
     s.command(chPerc, at(44), 'V', 0x5C);
     s.chords(pads, at(44), 7 * bar, still, padVoice, 56);
-    s.bass(chBass, at(44), 7 * bar, still, "R...............", {bass, 30}, bassRoot);
-    s.dynamics(pads, at(44), 7 * bar, 0.55, 0.55);
+    s.bass(chBass, at(44), 7 * bar, still, "R...............", {bass, 24}, bassRoot);
+    s.dynamics(pads, at(44), 7 * bar, 0.45, 0.45);
     s.melody(chBell, at(44), stillBells, {bell, 30});
     // The bells cross the harbour, one pier a bar.
     for (int k = 0; k < 7; ++k) s.command(chBell, at(44 + k), 'X', k % 2 ? 0xE0 : 0x20);
@@ -161,7 +161,7 @@ score::Composition glassHarbour() {
     s.dynamics(chHarp, at(61), 4 * bar, 1.0, 0.3);
     s.bass(chBass, at(61), 4 * bar, shore, "R.........5.....", bassVoice, bassRoot);
     brushes(61, 2, false);
-    s.melody(chLead, at(61), "r:4 E5:2 A5:2 B5:6 C#6:2 | D6:6 B5:2 G5:4 A5:4 | r:4 C#6:2 E6:2 A6:8 | G#6'A6:16", leadVoice);
+    s.melody(chLead, at(61), "r:4 E5:2 A5:2 B5:6 C#6:2 | D6:6 B5:2 G5:3 A5:5 | r:4 C#6:2 E6:2 A6:8 | G#6'A6:16", leadVoice);
     s.echo(chLead, chEcho, at(61), 4 * bar, 6, 0.35, echo);
     s.melody(chBell, at(65), "A6:4 C#7:4 E7:8", bellVoice);
     for (int ch : {chPad1, chPad2, chPad3, chBass, chHarp, chLead}) s.release(ch, at(66));
