@@ -18,7 +18,7 @@
 #include <string>
 
 #include "album_report.h"
-#include "spectrogram.h"
+#include "sonogram.h"
 #include "songs/album.h"
 
 namespace {
