@@ -281,6 +281,8 @@ TEST_F(OrvantaOnDesktop, VolumeSliderWheelAndSeekBar) {
 
 TEST_F(OrvantaOnDesktop, DraggingThePictureMovesTheWindowAndTheButtonsMinimiseAndClose) {
     start();
+    // The first track opens softly: by the close at the end, the music is past its first bars.
+    waitForAudio(0, 4.0);
     const int x0 = run->window.x;
     const int y0 = run->window.y;
     ASSERT_TRUE(run->dragWindow({{200, 250}, {210, 256}, {230, 268}, {250, 280}})) << "the press never started a move";
