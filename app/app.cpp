@@ -17,9 +17,7 @@ bool appWindowShown = true;
 
 namespace {
 
-constexpr const char* appClassName = "orvanta";
 constexpr const char* appTitle = "Orvanta";
-constexpr unsigned framePauseMs = 20;
 
 // Whether frames were going on unseen at the last pass because the window system holds them back.
 bool presentationWasHeld = false;
@@ -84,6 +82,13 @@ bool windowProc(const platform::Message& message, platform::Point cursor) {
     }
     return false;
 }
+
+// A web page runs its frames from the browser instead (app/web_app.cpp).
+#ifndef __EMSCRIPTEN__
+namespace {
+constexpr const char* appClassName = "orvanta";
+constexpr unsigned framePauseMs = 20;
+}  // namespace
 
 void runFrameLoop() {
     while (appRunning) {
@@ -163,3 +168,4 @@ int runApp() {
     platform::quitPlatform();
     return 0;
 }
+#endif

@@ -12,7 +12,54 @@
 #include <thread>
 #include <vector>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace {
+
+// Renders the mixer into nothing at the pace of a clock, a chunk each time the clock passes the
+// next chunk's start; after a stall (a suspended machine, a hidden page) it carries on from now
+// instead of catching up.
+class PacedRender {
+public:
+    PacedRender(ModuleMixer& m, const Clock& c)
+        : mixer(m), clock(c), chunk(static_cast<std::size_t>(deviceBufferFrames(m.rate()))), scratch(chunk * 2),
+          period(static_cast<std::int64_t>(chunk) * 1000000000 / m.rate()), next(c.now()) {}
+    // Renders every chunk that is due and returns how long until the next, at most one period.
+    std::chrono::nanoseconds renderDue() {
+        auto now = clock.now();
+        if (now - next > std::chrono::milliseconds(250)) next = now;
+        while (now >= next) {
+            mixer.render(scratch.data(), chunk, 0);
+            next += period;
+            now = clock.now();
+        }
+        return std::min(next - now, period);
+    }
+    // The next chunk is due now.
+    void restart() { next = clock.now(); }
+
+private:
+    ModuleMixer& mixer;
+    const Clock& clock;
+    const std::size_t chunk;
+    std::vector<std::int16_t> scratch;
+    const std::chrono::nanoseconds period;
+    std::chrono::nanoseconds next;
+};
+
+#ifdef __EMSCRIPTEN__
+bool soundAllowedFlag = false;
+
+// Whether the page's audio context (SDL's, or the one handed to it) is producing sound.
+bool audioContextRunning() {
+    return EM_ASM_INT({
+        const sdl = Module["SDL2"];
+        return sdl && sdl.audioContext && sdl.audioContext.state === "running" ? 1 : 0;
+    }) != 0;
+}
+#endif
 
 class DeviceOutput final : public AudioOutput {
 public:
@@ -28,7 +75,9 @@ public:
         // No changes allowed: SDL converts to whatever the hardware wants and calls back for
         // exactly `latencyFrames` frames at a time.
         device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+#ifndef __EMSCRIPTEN__
         if (device != 0) SDL_PauseAudioDevice(device, 0);
+#endif
     }
     ~DeviceOutput() override {
         if (device != 0) SDL_CloseAudioDevice(device);
@@ -36,9 +85,32 @@ public:
     bool opened() const { return device != 0; }
     bool lost() const override { return SDL_GetAudioDeviceStatus(device) == SDL_AUDIO_STOPPED; }
     bool silent() const override { return false; }
+#ifdef __EMSCRIPTEN__
+    // Nothing moves before the listener's first gesture. Then the device plays whenever the
+    // page's audio context runs; while the browser holds it suspended (no output, a policy, the
+    // system) the callback is not called, and the mixer runs on the silent clock instead.
+    void pump() override {
+        if (!soundAllowedFlag) return;
+        if (audioContextRunning()) {
+            if (!started) SDL_PauseAudioDevice(device, 0);
+            started = true;
+            held = false;
+            pacing = false;
+            return;
+        }
+        // A context asked to resume takes a moment; only one that stays suspended hands over.
+        const auto now = steadyClock().now();
+        if (!held) heldSince = now;
+        held = true;
+        if (now - heldSince < std::chrono::milliseconds(500)) return;
+        if (!pacing) pace.restart();
+        pacing = true;
+        pace.renderDue();
+    }
+#endif
 
 private:
-    // SDL's audio thread.
+    // SDL's audio thread (the main thread, between frames, on a web page).
     static void SDLCALL fill(void* self, Uint8* stream, int len) {
         auto* out = static_cast<DeviceOutput*>(self);
         out->mixer.render(reinterpret_cast<std::int16_t*>(stream), static_cast<std::size_t>(len) / 4,
@@ -48,55 +120,52 @@ private:
     ModuleMixer& mixer;
     const std::size_t latencyFrames;  // one buffer of the device: what plays while SDL asks for the next
     SDL_AudioDeviceID device = 0;
+#ifdef __EMSCRIPTEN__
+    PacedRender pace{mixer, steadyClock()};
+    bool started = false;  // the device was unpaused
+    bool held = false;     // the context is not running, since heldSince
+    std::chrono::nanoseconds heldSince{};
+    bool pacing = false;   // the silent clock stands in for a suspended context
+#endif
 };
 
 class SilentClock final : public AudioOutput {
 public:
-    SilentClock(ModuleMixer& m, const Clock& c)
-        : mixer(m), clock(c), chunk(static_cast<std::size_t>(deviceBufferFrames(m.rate()))), scratch(chunk * 2),
-          thread([this] { run(); }) {}
+    SilentClock(ModuleMixer& m, const Clock& c) : pace(m, c) {
+        if constexpr (ModuleMixer::threaded) thread = std::thread([this] { run(); });
+    }
     ~SilentClock() override {
         {
             std::lock_guard<std::mutex> guard(stopLock);
             stopping = true;
         }
         wake.notify_one();
-        thread.join();
+        if (thread.joinable()) thread.join();
     }
     bool lost() const override { return false; }
     bool silent() const override { return true; }
+    void pump() override {
+        if constexpr (!ModuleMixer::threaded) pace.renderDue();
+    }
 
 private:
-    // One chunk each time `clock` passes the next chunk's start. The thread waits in real time
-    // for what the clock says is left, at most one period, so a clock stepped by hand is read
-    // again within a period.
+    // The thread waits in real time for what the clock says is left, at most one period, so a
+    // clock stepped by hand is read again within a period.
     void run() {
-        const std::chrono::nanoseconds period{static_cast<std::int64_t>(chunk) * 1000000000 / mixer.rate()};
-        auto next = clock.now();
         std::unique_lock<std::mutex> guard(stopLock);
         while (!stopping) {
-            const auto now = clock.now();
-            // After a long stall (a suspended machine) carry on from now instead of catching up.
-            if (now - next > std::chrono::milliseconds(250)) next = now;
-            if (now >= next) {
-                guard.unlock();
-                mixer.render(scratch.data(), chunk, 0);
-                guard.lock();
-                next += period;
-                continue;
-            }
-            wake.wait_for(guard, std::min(next - now, period), [this] { return stopping; });
+            guard.unlock();
+            const auto wait = pace.renderDue();
+            guard.lock();
+            wake.wait_for(guard, wait, [this] { return stopping; });
         }
     }
 
-    ModuleMixer& mixer;
-    const Clock& clock;
-    const std::size_t chunk;
-    std::vector<std::int16_t> scratch;
+    PacedRender pace;
     std::mutex stopLock;
     std::condition_variable wake;
     bool stopping = false;  // under stopLock
-    std::thread thread;     // last: starts once everything above exists
+    std::thread thread;     // started once everything above exists
 };
 
 }  // namespace
@@ -104,8 +173,13 @@ private:
 // Short enough for prompt controls, long enough not to starve on a busy desktop; SDL's drivers
 // prefer powers of two.
 int deviceBufferFrames(int rate) {
+#if defined(__EMSCRIPTEN__) || defined(ORVANTA_PAGE_AUDIO)
+    constexpr long longestMs = 94;
+#else
+    constexpr long longestMs = 24;
+#endif
     int frames = 256;
-    while (frames < 8192 && frames * 2L * 1000 <= long{rate} * 24) frames *= 2;
+    while (frames < 8192 && frames * 2L * 1000 <= long{rate} * longestMs) frames *= 2;
     return frames;
 }
 
@@ -118,3 +192,16 @@ std::unique_ptr<AudioOutput> openDeviceOutput(ModuleMixer& mixer) {
 std::unique_ptr<AudioOutput> startSilentClock(ModuleMixer& mixer, const Clock& clock) {
     return std::make_unique<SilentClock>(mixer, clock);
 }
+
+#ifdef __EMSCRIPTEN__
+void allowSound() {
+    if (soundAllowedFlag) return;
+    soundAllowedFlag = true;
+    EM_ASM({
+        const sdl = Module["SDL2"];
+        if (sdl && sdl.audioContext && sdl.audioContext.state !== "running") sdl.audioContext.resume().catch(() => {});
+    });
+}
+
+bool soundAllowed() { return soundAllowedFlag; }
+#endif

@@ -16,15 +16,26 @@ public:
     virtual bool lost() const = 0;
     // True for the silent clock.
     virtual bool silent() const = 0;
+    // Main thread, once a frame: an output without a thread of its own renders what is due.
+    virtual void pump() {}
 };
 
-// Frames in each buffer the device asks for at `rate`: about 23 ms, a power of two.
+#ifdef __EMSCRIPTEN__
+// A page may make sound only after a gesture of its listener (a click, a key). Until this is
+// called an opened device holds everything where it stands; then it starts, or, while the
+// browser keeps the page's audio suspended, the mixer runs on the silent clock. Main thread.
+void allowSound();
+bool soundAllowed();
+#endif
+
+// Frames in each buffer the device asks for at `rate`: about 23 ms, a power of two; on a web
+// page, where the callback shares the main thread with the frames, about 93 ms.
 int deviceBufferFrames(int rate);
 
 // Opens the default device at the mixer's rate, 16-bit stereo, and starts it; nullptr when no
 // device opens. The SDL audio subsystem must be initialised.
 std::unique_ptr<AudioOutput> openDeviceOutput(ModuleMixer& mixer);
 
-// Starts a thread that renders the mixer at the pace of `clock` and discards the sound. `clock`
-// outlives the output.
+// Renders the mixer at the pace of `clock` and discards the sound, on a thread of its own (from
+// pump() without threads). `clock` outlives the output.
 std::unique_ptr<AudioOutput> startSilentClock(ModuleMixer& mixer, const Clock& clock);

@@ -98,7 +98,7 @@ ModuleMixer::ModuleMixer(int rate, const Clock& outputClock)
       depthFrames(static_cast<std::size_t>(std::max(rate / 5, 16 * static_cast<int>(blockFrames)))),
       resumeFrames(depthFrames / 4),
       tail(rampFrames * 2, 0.0f),
-      decoder([this] { decodeLoop(); }) {}
+      decoder(threaded ? std::thread([this] { decodeLoop(); }) : std::thread()) {}
 
 ModuleMixer::~ModuleMixer() {
     {
@@ -106,7 +106,7 @@ ModuleMixer::~ModuleMixer() {
         quitting = true;
     }
     wakeDecoder.notify_one();
-    decoder.join();
+    if (decoder.joinable()) decoder.join();
 }
 
 ModuleMixer::Voice* ModuleMixer::find(MusicHandle music) const {
@@ -118,6 +118,7 @@ ModuleMixer::Voice* ModuleMixer::find(MusicHandle music) const {
 // ---- output thread ----
 
 void ModuleMixer::render(std::int16_t* out, std::size_t frames, std::size_t latencyFrames) noexcept {
+    if constexpr (!threaded) topUp();
     const auto now = clock.now();
     std::unique_lock<std::mutex> guard(lock);
     lastCallStart = outputFrame;
@@ -286,28 +287,38 @@ bool ModuleMixer::anyConsuming() const noexcept {
     return false;
 }
 
+// Under the lock (held by `guard`): decodes the next chunk of `v` outside it and counts it in.
+void ModuleMixer::decodeNext(std::unique_lock<std::mutex>& guard, Voice& v) {
+    const std::size_t from = (v.aheadStart + v.aheadCount) % depthFrames;
+    const std::size_t frames = std::min(decodeChunk, depthFrames - v.aheadCount);
+    decoding = &v;
+    guard.unlock();
+    const Decoded d = decode(v, from, frames);
+    guard.lock();
+    v.aheadCount += d.frames;
+    v.decodeEnded = d.ended;
+    decoding = nullptr;
+    decoderDone.notify_all();
+}
+
 // The decoder thread. It tops up look-aheads a chunk at a time, holding the lock only to pick
 // a module and to count the new frames in, and sleeps while nothing plays.
 void ModuleMixer::decodeLoop() {
     std::unique_lock<std::mutex> guard(lock);
     while (!quitting) {
-        if (Voice* v = nextToDecode()) {
-            const std::size_t from = (v->aheadStart + v->aheadCount) % depthFrames;
-            const std::size_t frames = std::min(decodeChunk, depthFrames - v->aheadCount);
-            decoding = v;
-            guard.unlock();
-            const Decoded d = decode(*v, from, frames);
-            guard.lock();
-            v->aheadCount += d.frames;
-            v->decodeEnded = d.ended;
-            decoding = nullptr;
-            decoderDone.notify_all();
-        } else if (anyConsuming()) {
+        if (Voice* v = nextToDecode())
+            decodeNext(guard, *v);
+        else if (anyConsuming())
             wakeDecoder.wait_for(guard, decodePeriod);
-        } else {
+        else
             wakeDecoder.wait(guard);
-        }
     }
+}
+
+// Without threads, on the output's own thread: every look-ahead filled before the mix.
+void ModuleMixer::topUp() noexcept {
+    std::unique_lock<std::mutex> guard(lock);
+    while (Voice* v = nextToDecode()) decodeNext(guard, *v);
 }
 
 // Main thread, under the lock (held by `guard`), with `v` detached or busy: returns once the
@@ -476,6 +487,10 @@ void ModuleMixer::seek(MusicHandle music, std::uint64_t frames) {
 }
 
 bool ModuleMixer::awaitDecoded(std::chrono::milliseconds limit) {
+    if constexpr (!threaded) {
+        topUp();
+        return true;
+    }
     std::unique_lock<std::mutex> guard(lock);
     wakeDecoder.notify_one();
     return decoderDone.wait_for(guard, limit, [this] { return nextToDecode() == nullptr; });
@@ -487,6 +502,8 @@ std::uint64_t ModuleMixer::renderedFrames() {
 }
 
 bool ModuleMixer::awaitRendered(std::uint64_t frame, std::chrono::milliseconds limit) {
+    // Without threads the output renders between calls of the main thread, never during one.
+    if constexpr (!threaded) return renderedFrames() >= frame;
     std::unique_lock<std::mutex> guard(lock);
     ++renderWaiters;
     const bool reached = rendered.wait_for(guard, limit, [&] { return outputFrame >= frame; });

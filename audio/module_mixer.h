@@ -21,6 +21,10 @@
 // Position and levels describe what is being heard: each output block records which module
 // frames it carried and their peaks, and a query looks up the block playing now, allowing for
 // the device's buffer. The time between output calls is read from the clock handed in.
+//
+// A web page without cross-origin isolation has no shared memory and so no threads: there the
+// mixer has no decoder thread, render() (called by the page's audio callback between frames)
+// tops the look-aheads up itself before it mixes, and nothing waits for anything.
 #include "audio/clock.h"
 #include "audio/module_engine.h"
 #include "core/output_format.h"
@@ -39,6 +43,11 @@ class ModuleMixer {
 public:
     static constexpr std::size_t maxModules = 16;
     static constexpr std::size_t blockFrames = 64;
+#if defined(__EMSCRIPTEN__) || defined(ORVANTA_PAGE_AUDIO)
+    static constexpr bool threaded = false;
+#else
+    static constexpr bool threaded = true;
+#endif
 
     // `rate` in frames a second, of both the mix and module positions. `clock` outlives the mixer.
     explicit ModuleMixer(int rate, const Clock& clock = steadyClock());
@@ -102,6 +111,8 @@ private:
     Voice* nextToDecode() const noexcept;
     bool anyConsuming() const noexcept;
     void decodeLoop();
+    void decodeNext(std::unique_lock<std::mutex>& guard, Voice& v);
+    void topUp() noexcept;
     void releaseFromDecoder(std::unique_lock<std::mutex>& guard, const Voice& v);
     void fadeIntoTail(Voice& v) noexcept;
     void addTail(std::size_t frames) noexcept;
@@ -139,5 +150,5 @@ private:
     int renderWaiters = 0;                 // main-thread callers in awaitRendered
     std::condition_variable rendered;      // render() wrote more frames while someone waits
 
-    std::thread decoder;  // last: starts once everything above exists
+    std::thread decoder;  // last: starts once everything above exists; none without threads
 };

@@ -127,6 +127,7 @@ bool SdlModuleEngine::reopenOutput() {
 
 void SdlModuleEngine::superviseOutput() {
     if (!output) return;
+    output->pump();
     const auto now = clock.now();
     if (output->silent()) {
         if (!retrying || now < retryAt) return;

@@ -4,6 +4,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#elif defined(__EMSCRIPTEN__)
+#include "platform/page.h"
 #else
 #include <SDL.h>
 #endif
@@ -24,7 +26,12 @@ void showMessageBox(const char* text, const char* caption) {
         return;
     }
 #ifdef _WIN32
-    if (MessageBoxA(nullptr, text, caption, MB_OK) == 0) {
+    const bool shown = MessageBoxA(nullptr, text, caption, MB_OK) != 0;
+#elif defined(__EMSCRIPTEN__)
+    // A page has no modal boxes of its own (alert() would stop the page, sound and all): the
+    // box becomes a notice on the page, and the program goes on at once.
+    showPageNotice(text, caption);
+    const bool shown = true;
 #else
     // SDL may show a box before or without SDL_Init; it fails cleanly without a display. Once
     // the program is asked to end no box goes up, and one that is up is closed.
@@ -34,11 +41,10 @@ void showMessageBox(const char* text, const char* caption) {
         shown = SDL_ShowSimpleMessageBox(0, caption, text, nullptr) == 0;
         messageBoxClosed();
     }
-    if (!shown) {
 #endif
-        std::fprintf(stderr, "%s: %s\n", caption, text);
-        std::fflush(stderr);
-    }
+    if (shown) return;
+    std::fprintf(stderr, "%s: %s\n", caption, text);
+    std::fflush(stderr);
 }
 
 }  // namespace platform

@@ -4,7 +4,9 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/mman.h>
+#ifndef __EMSCRIPTEN__
 #include <sys/prctl.h>
+#endif
 #include <unistd.h>
 
 #include <SDL.h>
@@ -48,7 +50,9 @@ void onEndingSignal(int) {
 void inForkedChild() {
     if (!boxUp) return;
     for (const int signal : endingSignals) ::signal(signal, SIG_DFL);
+#ifndef __EMSCRIPTEN__  // a web page forks nothing
     ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+#endif
     if (::getppid() != mainProcess) ::_exit(1);
     shared->boxProcess.store(::getpid());
     if (shared->requested.load()) ::_exit(1);

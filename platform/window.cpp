@@ -51,7 +51,12 @@ bool requestColourOnlyFramebuffer() {
 
 // ALLOW_HIGHDPI asks for a drawable of physical pixels where the window system counts logical
 // points (Wayland, Windows with DPI scaling); it changes nothing on X11.
+#ifdef __EMSCRIPTEN__
+// On a page the canvas is shown from the start.
+constexpr Uint32 windowFlags = SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALLOW_HIGHDPI;
+#else
 constexpr Uint32 windowFlags = SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
+#endif
 
 // Hints that must be in place before the video subsystem starts.
 void prepareVideoDriver() {
@@ -180,6 +185,7 @@ bool presentationHeld() { return held; }
 void releasePresentation() { held = false; }
 
 std::uint64_t swapCount() { return swaps.load(std::memory_order_relaxed); }
+
 
 void showWindow(WindowHandle window) {
     if (!window) return;

@@ -95,6 +95,8 @@ public:
 
     // Read-only views of the parts, for tests that look inside.
     const PointerControls& pointerControls() const { return controls; }
+    // A shell without a window to close or minimise gives those buttons actions of its own.
+    PointerControls& pointerControls() { return controls; }
     const Playlist& tracks() const { return playlist; }
     const FrameRenderer* frameRenderer() const { return renderer ? &*renderer : nullptr; }
     const GlWindow* window() const { return glWindow; }

@@ -31,6 +31,12 @@ done
 missing=()
 for pkg in "${wanted[@]}"; do
   [[ -n $pkg ]] || continue
+  # "package?command": wanted only where no command of that name is on the PATH yet (a node.js
+  # from elsewhere carries its own npm, which Debian's npm package conflicts with).
+  if [[ $pkg == *'?'* ]]; then
+    command -v "${pkg#*\?}" >/dev/null && continue
+    pkg=${pkg%%\?*}
+  fi
   # One line per installed architecture (a multiarch machine may have several).
   dpkg-query -W -f='${Status}\n' "$pkg" 2>/dev/null | grep -x 'install ok installed' >/dev/null || missing+=("$pkg")
 done

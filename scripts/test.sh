@@ -9,7 +9,7 @@
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 cd "$root"
-"$root/scripts/deps.sh" build test generators package windows
+"$root/scripts/deps.sh" build test generators package windows web
 buildPreset tests
 
 # A stage's number says when it runs; two stages with one number would run in an order nobody

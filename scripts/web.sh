@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Builds the web page: build-web/ with index.html, orvanta.js and orvanta.wasm (and the page's
+# icon), every track and picture inside orvanta.wasm. Serve the folder over HTTP and open
+# index.html; a page opened from a file cannot load its WebAssembly.
+#
+#   scripts/web.sh [configure arguments...]
+#
+# It installs the Debian packages that are missing first. The libraries come from
+# scripts/web-deps.sh (Debian's source packages, built once into ~/.cache/orvanta).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$root/build-web
+# Emscripten's JavaScript tools need Debian's node modules (acorn), which a node from elsewhere
+# does not look for.
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+"$root/scripts/deps.sh" web
+
+prefix=$("$root/scripts/web-deps.sh" | tail -n 1)
+if [[ ! -f "$build/build.ninja" ]]; then
+  cmake -S "$root" -B "$build" -G Ninja --toolchain "$root/cmake/emscripten.cmake" \
+    -DORVANTA_WEB_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release -DORVANTA_TESTS=OFF \
+    -DCMAKE_RUNTIME_OUTPUT_DIRECTORY="$build" "$@" >/dev/null
+fi
+cmake --build "$build" --parallel "${ORVANTA_JOBS:-2}" --target orvanta
+for file in index.html orvanta.js orvanta.wasm; do
+  [[ -f $build/$file ]] || { echo "web: the build made no $build/$file" >&2; exit 1; }
+done
+raw=$(cat "$build"/{index.html,orvanta.js,orvanta.wasm,favicon.png} | wc -c)
+packed=$(for file in index.html orvanta.js orvanta.wasm favicon.png; do gzip -9c "$build/$file"; done | wc -c)
+echo "web: $build, $raw bytes ($packed with gzip)"

@@ -1,0 +1,429 @@
+// The web page in a real browser: Debian's chromium, headless, driven through puppeteer-core,
+// the page served from 127.0.0.1 by a static server of this script, started and stopped here.
+//
+//   node page_test.mjs BUILD_WEB_DIR REFERENCE_DIR [SCREENSHOT_DIR]
+//
+// REFERENCE_DIR holds what the native build makes from the same art and music: frame.rgba
+// (web_reference_frame) and track1.s16 (web_reference_sound). What the page plays is recorded
+// here, by wrapping the audio context the page is handed; the page itself carries no tap.
+// Every case prints "ok" or "FAIL" and what it measured ("figure:" lines); the exit code is 1
+// when any case failed.
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import puppeteer from 'puppeteer-core';
+
+const [buildDir, referenceDir, screenshotDir] = process.argv.slice(2);
+if (!buildDir || !referenceDir) {
+  console.error('usage: node page_test.mjs BUILD_WEB_DIR REFERENCE_DIR [SCREENSHOT_DIR]');
+  process.exit(2);
+}
+
+const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
+// The network is closed; whatever the browser would fetch in the background only makes noise.
+const browserFlags = [
+  '--no-sandbox', '--disable-gpu', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-quic',
+  '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync',
+  '--js-flags=--expose-gc',
+];
+const rate = 44100;
+// Generous, for a machine busy with other work: the tests wait for conditions, never for time.
+const deadlineMs = 90000;
+
+let failures = 0;
+function check(condition, what) {
+  console.log(`${condition ? 'ok' : 'FAIL'}: ${what}`);
+  if (!condition) failures += 1;
+}
+function figure(what) { console.log(`figure: ${what}`); }
+
+// ---- the static server ----
+
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.png': 'image/png' };
+function serve() {
+  const server = http.createServer((request, response) => {
+    const url = new URL(request.url, 'http://127.0.0.1');
+    const name = url.pathname === '/' ? '/index.html' : decodeURIComponent(url.pathname);
+    const root = name.startsWith('/reference/') ? referenceDir : buildDir;
+    const file = path.join(root, path.basename(name));
+    fs.readFile(file, (error, data) => {
+      if (error) {
+        response.writeHead(404).end();
+        return;
+      }
+      response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+      response.end(data);
+    });
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+// ---- in the page ----
+
+// Runs before the page's own script: hands the page an audio context at 44.1 kHz whose script
+// processors are recorded after SDL has filled them, and keeps what the page tells the Media
+// Session (its action handlers and position reports).
+function instrument() {
+  const context = new AudioContext({ sampleRate: 44100 });
+  window.Module = { SDL2: { audioContext: context } };
+  const tap = { left: [], right: [], recording: true, frames: 0 };
+  window.testTap = tap;
+  const setter = Object.getOwnPropertyDescriptor(ScriptProcessorNode.prototype, 'onaudioprocess').set;
+  const create = context.createScriptProcessor.bind(context);
+  context.createScriptProcessor = (...args) => {
+    const node = create(...args);
+    Object.defineProperty(node, 'onaudioprocess', {
+      set(handler) {
+        setter.call(node, (event) => {
+          handler(event);
+          tap.frames += event.outputBuffer.length;
+          if (!tap.recording) return;
+          tap.left.push(event.outputBuffer.getChannelData(0).slice());
+          tap.right.push(event.outputBuffer.getChannelData(1).slice());
+        });
+      },
+    });
+    return node;
+  };
+  const session = navigator.mediaSession;
+  window.testSession = { handlers: {}, positions: [] };
+  const setHandler = session.setActionHandler.bind(session);
+  session.setActionHandler = (action, handler) => {
+    window.testSession.handlers[action] = handler;
+    setHandler(action, handler);
+  };
+  const setPosition = session.setPositionState.bind(session);
+  session.setPositionState = (state) => {
+    window.testSession.positions.push({ ...state, at: performance.now() });
+    setPosition(state);
+  };
+  window.testFrames = 0;
+  const countFrame = () => {
+    window.testFrames += 1;
+    requestAnimationFrame(countFrame);
+  };
+  requestAnimationFrame(countFrame);
+}
+
+// The recording as one pair of Float32Arrays; `from` chunks on.
+const joinRecording = `(from = 0) => {
+  const join = (chunks) => {
+    const out = new Float32Array(chunks.slice(from).reduce((n, c) => n + c.length, 0));
+    let at = 0;
+    for (const c of chunks.slice(from)) { out.set(c, at); at += c.length; }
+    return out;
+  };
+  return [join(testTap.left), join(testTap.right)];
+}`;
+
+// Peak of the last `frames` recorded frames, on the 16-bit scale.
+async function recentPeak(page, frames) {
+  return page.evaluate((frames) => {
+    let peak = 0;
+    let need = frames;
+    for (let i = testTap.left.length - 1; i >= 0 && need > 0; --i) {
+      const n = Math.min(need, testTap.left[i].length);
+      for (const channel of [testTap.left[i], testTap.right[i]])
+        for (let k = channel.length - n; k < channel.length; ++k) peak = Math.max(peak, Math.abs(channel[k]) * 32768);
+      need -= n;
+    }
+    return peak;
+  }, frames);
+}
+
+async function waitFor(page, predicate, what, ...args) {
+  try {
+    await page.waitForFunction(predicate, { timeout: deadlineMs, polling: 100 }, ...args);
+    return true;
+  } catch {
+    check(false, `${what} (not within ${deadlineMs / 1000} s)`);
+    return false;
+  }
+}
+
+// Frames recorded since the tap started, once the page has played on for `frames` more.
+async function playOn(page, frames) {
+  const start = await page.evaluate(() => testTap.frames);
+  await waitFor(page, (until) => testTap.frames >= until, `the page plays ${frames} more frames`, start + frames);
+}
+
+async function canvasPixels(page, clip) {
+  const png = await page.screenshot({ clip, encoding: 'base64' });
+  return page.evaluate(async (png) => {
+    const image = new Image();
+    image.src = `data:image/png;base64,${png}`;
+    await image.decode();
+    const canvas = new OffscreenCanvas(image.width, image.height);
+    const context = canvas.getContext('2d');
+    context.drawImage(image, 0, 0);
+    return Array.from(context.getImageData(0, 0, image.width, image.height).data);
+  }, png);
+}
+
+function differs(a, b) {
+  let changed = 0;
+  for (let i = 0; i < a.length; i += 4) if (Math.abs(a[i] - b[i]) + Math.abs(a[i + 1] - b[i + 1]) + Math.abs(a[i + 2] - b[i + 2]) > 30) changed += 1;
+  return changed / (a.length / 4);
+}
+
+const rects = {
+  canvas: { x: 0, y: 0, width: 400, height: 400 },
+  title: { x: 0, y: 335, width: 400, height: 50 },
+  volume: { x: 150, y: 12, width: 100, height: 26 },
+};
+// The canvas's rectangle on the page, offset by where the canvas sits.
+async function onPage(page, rect) {
+  const box = await (await page.$('#canvas')).boundingBox();
+  return { x: box.x + rect.x, y: box.y + rect.y, width: rect.width, height: rect.height };
+}
+
+// ---- the cases ----
+
+async function firstFrameAndPicture(page) {
+  const mark = await waitFor(page, () => performance.getEntriesByName('first-frame').length > 0, 'the page draws its first frame');
+  if (!mark) return;
+  const firstFrameMs = await page.evaluate(() => performance.getEntriesByName('first-frame')[0].startTime);
+  figure(`first frame ${firstFrameMs.toFixed(0)} ms after navigation`);
+  check(await page.evaluate(() => !document.getElementById('cue').hidden), 'the play cue shows before the first gesture');
+  if (screenshotDir) await page.screenshot({ path: path.join(screenshotDir, 'web-page.png'), clip: await onPage(page, { x: -20, y: -20, width: 440, height: 440 }) });
+
+  // The cue is the page's, over the canvas; the canvas beneath must be the native frame.
+  await page.evaluate(() => { document.getElementById('cue').hidden = true; });
+  await playFrames(page, 3);
+  const shown = await canvasPixels(page, await onPage(page, rects.canvas));
+  await page.evaluate(() => { document.getElementById('cue').hidden = false; });
+  const native = fs.readFileSync(path.join(referenceDir, 'frame.rgba'));
+  let sum = 0;
+  let far = 0;
+  for (let i = 0; i < native.length; i += 4) {
+    const d = Math.max(Math.abs(native[i] - shown[i]), Math.abs(native[i + 1] - shown[i + 1]), Math.abs(native[i + 2] - shown[i + 2]));
+    sum += d;
+    if (d > 24) far += 1;
+  }
+  const mean = sum / (native.length / 4);
+  figure(`canvas against the native frame: mean difference ${mean.toFixed(2)} of 255, ${far} pixels off by more than 24`);
+  check(mean < 2 && far < 400, 'the canvas shows the native frame: picture, logo, first title and controls');
+  const silentBefore = (await recentPeak(page, rate * 60)) === 0;
+  check(silentBefore, 'no sound before the first gesture');
+}
+
+async function playFrames(page, count) {
+  const start = await page.evaluate(() => testFrames);
+  await page.waitForFunction((until) => testFrames >= until, { timeout: deadlineMs }, start + count);
+}
+
+async function gestureStartsTrackOne(page) {
+  const canvas = await onPage(page, rects.canvas);
+  const from = await page.evaluate(() => testTap.left.length);
+  await page.mouse.click(canvas.x + 200, canvas.y + 250);
+  check(await waitFor(page, () => document.getElementById('cue').hidden, 'the cue goes at the first click'), 'the cue goes at the first click');
+  await playOn(page, rate * 11);
+  const result = await page.evaluate(async (join, from) => {
+    const [left, right] = eval(join)(from);
+    const reference = new Int16Array(await (await fetch('reference/track1.s16')).arrayBuffer());
+    const firstSound = (at) => { for (let i = 0; i < at.length; ++i) if (at[i] !== 0) return i; return -1; };
+    const interleaved = new Float32Array(left.length * 2);
+    for (let i = 0; i < left.length; ++i) { interleaved[2 * i] = left[i]; interleaved[2 * i + 1] = right[i]; }
+    const page = firstSound(interleaved);
+    const native = firstSound(reference);
+    if (page < 0 || native < 0) return { page, native, compared: 0, mismatches: -1 };
+    const offset = page - native;
+    const compared = Math.min(reference.length, interleaved.length - offset) - 2 * 4096;
+    let mismatches = 0;
+    let first = -1;
+    for (let i = Math.max(0, -offset); i < compared; ++i) {
+      if (interleaved[i + offset] * 32768 !== reference[i]) {
+        mismatches += 1;
+        if (first < 0) first = i;
+      }
+    }
+    return { page, native, compared, mismatches, first };
+  }, joinRecording, from);
+  figure(`track 1 as played: ${result.compared / 2} frames compared with the native render, ${result.mismatches} samples differ`);
+  check(result.compared >= rate * 2 * 9 && result.mismatches === 0, 'the page plays track 1 sample for sample as the native mixer renders it');
+}
+
+async function title(page) { return page.evaluate(() => navigator.mediaSession.metadata?.title || ''); }
+
+async function keysWheelAndSeek(page) {
+  const titleBefore = await canvasPixels(page, await onPage(page, rects.title));
+  const nameBefore = await title(page);
+  const positions = await page.evaluate(() => testSession.positions.length);
+  await page.keyboard.press('Digit3');
+  await waitFor(page, (before) => (navigator.mediaSession.metadata?.title || '') !== before, 'key 3 changes the track', nameBefore);
+  await playFrames(page, 3);
+  const titleAfter = await canvasPixels(page, await onPage(page, rects.title));
+  check(differs(titleBefore, titleAfter) > 0.02, 'key 3 changes the title on the canvas');
+  const restart = await page.evaluate((n) => testSession.positions.slice(n).find((p) => p.position < 1), positions);
+  check(restart !== undefined && (await title(page)) !== nameBefore, `key 3 starts another track from its start (${await title(page)})`);
+
+  // Five notches towards the listener take the volume from 0.5 to nothing, five away bring it back.
+  const canvas = await onPage(page, rects.canvas);
+  await page.mouse.move(canvas.x + 200, canvas.y + 250);
+  const knobBefore = await canvasPixels(page, await onPage(page, rects.volume));
+  await playOn(page, rate);
+  const peakBefore = await recentPeak(page, rate);
+  for (let i = 0; i < 5; ++i) await page.mouse.wheel({ deltaY: 100 });
+  await playOn(page, rate * 2);
+  const peakAfter = await recentPeak(page, rate);
+  const knobAfter = await canvasPixels(page, await onPage(page, rects.volume));
+  figure(`peak before the wheel ${peakBefore.toFixed(0)}, after five notches down ${peakAfter.toFixed(0)}`);
+  check(peakBefore > 1000 && peakAfter === 0, 'the wheel turns the level down to silence');
+  check(differs(knobBefore, knobAfter) > 0.01, 'the wheel moves the volume knob');
+  for (let i = 0; i < 5; ++i) await page.mouse.wheel({ deltaY: -100 });
+  await playOn(page, rate * 2);
+  check((await recentPeak(page, rate)) > 1000, 'the wheel turns it up again');
+
+  // A click in the middle of the seek bar: the heard position goes to half the track.
+  const reports = await page.evaluate(() => testSession.positions.length);
+  await page.mouse.click(canvas.x + 200, canvas.y + 52);
+  await waitFor(page, (n) => testSession.positions.slice(n).some((p) => Math.abs(p.position / p.duration - 0.5) < 0.03), 'a click on the seek bar moves the heard position to the middle', reports);
+}
+
+async function mediaSession(page) {
+  const metadata = await page.evaluate(() => {
+    const m = navigator.mediaSession.metadata;
+    return m && { title: m.title, artist: m.artist, album: m.album, artwork: m.artwork.map((a) => a.src) };
+  });
+  check(metadata && metadata.title && metadata.artist && metadata.album && metadata.artwork.length === 1,
+    `the Media Session carries title, artist, album and artwork (${JSON.stringify(metadata && { ...metadata, artwork: metadata.artwork.length })})`);
+  if (metadata && metadata.artwork.length === 1) {
+    const art = await page.evaluate(async (src) => {
+      const image = new Image();
+      image.src = src;
+      await image.decode();
+      return [image.width, image.height];
+    }, metadata.artwork[0]);
+    check(art[0] === 256 && art[1] === 256, 'the artwork is the 256-pixel cover');
+  }
+  const before = await title(page);
+  await page.evaluate(() => testSession.handlers.nexttrack());
+  await waitFor(page, (t) => navigator.mediaSession.metadata.title !== t, 'next track from the Media Session', before);
+  const next = await title(page);
+  await page.evaluate(() => testSession.handlers.previoustrack());
+  await waitFor(page, (t) => navigator.mediaSession.metadata.title === t, 'previous track from the Media Session', before);
+  check(next !== before && (await title(page)) === before, `next and previous step the tracks (${before} → ${next} → ${before})`);
+  await page.evaluate(() => testSession.handlers.pause());
+  await waitFor(page, () => navigator.mediaSession.playbackState === 'paused', 'pause from the Media Session');
+  await playOn(page, rate);
+  check((await recentPeak(page, rate / 2)) === 0, 'pause from the Media Session silences the page');
+  await page.evaluate(() => testSession.handlers.play());
+  await waitFor(page, () => navigator.mediaSession.playbackState === 'playing', 'play from the Media Session');
+  await playOn(page, rate);
+  check((await recentPeak(page, rate / 2)) > 1000, 'play from the Media Session brings the sound back');
+}
+
+async function closeStopsToCue(page) {
+  const canvas = await onPage(page, rects.canvas);
+  await page.mouse.click(canvas.x + 375, canvas.y + 25);
+  await waitFor(page, () => !document.getElementById('cue').hidden, '× shows the play cue again');
+  await playOn(page, rate);
+  check((await recentPeak(page, rate / 2)) === 0, '× stops the music');
+  const reports = await page.evaluate(() => testSession.positions.length);
+  await page.mouse.click(canvas.x + 200, canvas.y + 250);
+  await waitFor(page, () => document.getElementById('cue').hidden && navigator.mediaSession.playbackState === 'playing', 'a click on the cue plays again');
+  await playOn(page, rate);
+  const restart = await page.evaluate((n) => testSession.positions.slice(n)[0], reports);
+  check((await recentPeak(page, rate / 2)) > 1000 && restart && restart.position < 1, 'the music starts again from the start of the track');
+}
+
+async function aMinuteOfPlay(page, client, errors) {
+  await page.evaluate(() => {
+    testTap.recording = false;
+    testTap.left.length = 0;
+    testTap.right.length = 0;
+  });
+  const sample = async () => {
+    await page.evaluate(() => window.gc());
+    const metrics = await client.send('Performance.getMetrics');
+    const value = (name) => metrics.metrics.find((m) => m.name === name).value;
+    return {
+      wasm: await page.evaluate(() => wasmMemory.buffer.byteLength),
+      heap: value('JSHeapUsedSize'),
+      task: value('TaskDuration'),
+      frames: await page.evaluate(() => testFrames),
+      audio: await page.evaluate(() => testTap.frames),
+    };
+  };
+  const start = await sample();
+  await playOn(page, rate * 60);
+  const end = await sample();
+  const frames = end.frames - start.frames;
+  const cpuMs = ((end.task - start.task) * 1000) / frames;
+  figure(`a minute of play: ${frames} frames, ${cpuMs.toFixed(2)} ms of the page's main thread a frame (audio included), wasm memory ${start.wasm} → ${end.wasm} bytes, JS heap ${start.heap} → ${end.heap} bytes`);
+  check(end.wasm === start.wasm && end.heap - start.heap < 1 << 20, "the page's memory stays flat over a minute of play");
+  check(errors.length === 0, `no console error during the run${errors.length ? `: ${errors.join(' | ')}` : ''}`);
+}
+
+async function denseScreen(browser) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 480, height: 480, deviceScaleFactor: 2 });
+  await page.evaluateOnNewDocument(instrument);
+  await page.goto(url);
+  await waitFor(page, () => performance.getEntriesByName('first-frame').length > 0, 'the 2× page draws its first frame');
+  const size = await page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
+  check(size[0] === 800 && size[1] === 800, `on a 2× screen the canvas has 800 × 800 pixels (${size.join(' × ')})`);
+  if (screenshotDir) {
+    await page.evaluate(() => { document.getElementById('cue').hidden = true; });
+    await playFrames(page, 3);
+    await page.screenshot({ path: path.join(screenshotDir, 'web-page-2x.png'), clip: await onPage(page, rects.canvas) });
+  }
+  await page.close();
+}
+
+async function withoutWebGl(profile) {
+  const browser = await puppeteer.launch({
+    executablePath: chromium, headless: true, userDataDir: profile,
+    args: [...browserFlags, '--disable-3d-apis'],
+  });
+  try {
+    const page = await browser.newPage();
+    await page.goto(url);
+    const shown = await waitFor(page, () => [...document.querySelectorAll('.notice')].some((n) => n.textContent.includes('WebGL')), 'without WebGL the page says so');
+    check(shown, 'without WebGL a notice on the page says so');
+  } finally {
+    await browser.close();
+  }
+}
+
+// ---- the run ----
+
+const server = await serve();
+const url = `http://127.0.0.1:${server.address().port}/`;
+const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'orvanta-web-'));
+const errors = [];
+let browser;
+try {
+  browser = await puppeteer.launch({
+    executablePath: chromium, headless: true, userDataDir: path.join(scratch, 'profile'), args: browserFlags,
+    protocolTimeout: deadlineMs * 2,
+  });
+  const page = await browser.newPage();
+  await page.setViewport({ width: 480, height: 480, deviceScaleFactor: 1 });
+  page.on('console', (message) => { if (message.type() === 'error') errors.push(message.text()); });
+  page.on('pageerror', (error) => errors.push(String(error)));
+  await page.evaluateOnNewDocument(instrument);
+  const client = await page.createCDPSession();
+  await client.send('Performance.enable');
+  await page.goto(url);
+  await firstFrameAndPicture(page);
+  await gestureStartsTrackOne(page);
+  await keysWheelAndSeek(page);
+  await mediaSession(page);
+  await closeStopsToCue(page);
+  await aMinuteOfPlay(page, client, errors);
+  await page.close();
+  await denseScreen(browser);
+  await browser.close();
+  browser = undefined;
+  await withoutWebGl(path.join(scratch, 'profile-without-webgl'));
+} catch (error) {
+  check(false, `the run ended early: ${error.stack || error}`);
+} finally {
+  if (browser) await browser.close();
+  server.close();
+  fs.rmSync(scratch, { recursive: true, force: true });
+}
+console.log(failures === 0 ? 'web page test: all passed' : `web page test: ${failures} failed`);
+process.exit(failures === 0 ? 0 : 1);
