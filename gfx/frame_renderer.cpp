@@ -59,6 +59,18 @@ void FrameRenderer::fitViewport(int width, int height) {
 }
 
 void FrameRenderer::draw(const FrameView& frame, Coverage coverage) const {
+#ifdef __EMSCRIPTEN__
+    // The browser's fixed-function emulation builds its shaders during the first frame, and that
+    // frame comes out with every quad in the colour set for the quad before it (the left half
+    // lit, the right half at the left's level, a white volume track). Every later frame is
+    // right, and a paused page draws no second frame on its own: the first is drawn twice.
+    if (!drawnBefore) drawLayers(frame, coverage);
+#endif
+    drawnBefore = true;
+    drawLayers(frame, coverage);
+}
+
+void FrameRenderer::drawLayers(const FrameView& frame, Coverage coverage) const {
     // The units are stretched over the viewport: at one pixel a unit the 1× images land texel
     // for pixel, at two the 2× ones, and any other scale is filtered linearly.
     glViewport(0, 0, frame.viewportWidth, frame.viewportHeight);

@@ -99,6 +99,7 @@ private:
     // Loads one set into the textures, up to the first image that is missing or broken; false then.
     bool load(bool doubleSizeImages);
     void drawImage(std::size_t image, const Rect& rect, Coverage coverage) const;
+    void drawLayers(const FrameView& frame, Coverage coverage) const;
 
     std::size_t count = 0;
     std::unique_ptr<Texture[]> textures;
@@ -106,4 +107,6 @@ private:
     std::span<const unsigned> doubleIds;
     bool loadedDoubleSize = false;
     bool complete = true;
+    // Whether a frame has been drawn through this renderer yet (see draw()).
+    mutable bool drawnBefore = false;
 };
