@@ -1,5 +1,7 @@
 #include "gfx/frame_renderer.h"
 
+#include "gfx/quad_layer.h"
+
 #include <GL/gl.h>
 
 #include <algorithm>
@@ -59,14 +61,14 @@ void FrameRenderer::fitViewport(int width, int height) {
 }
 
 void FrameRenderer::draw(const FrameView& frame, Coverage coverage) const {
-#ifdef __EMSCRIPTEN__
+#ifdef ORVANTA_GL_EMULATION
     // The browser's fixed-function emulation builds its shaders during the first frame, and that
     // frame comes out with every quad in the colour set for the quad before it (the left half
     // lit, the right half at the left's level, a white volume track). Every later frame is
     // right, and a paused page draws no second frame on its own: the first is drawn twice.
     if (!drawnBefore) drawLayers(frame, coverage);
-#endif
     drawnBefore = true;
+#endif
     drawLayers(frame, coverage);
 }
 
@@ -74,11 +76,6 @@ void FrameRenderer::drawLayers(const FrameView& frame, Coverage coverage) const 
     // The units are stretched over the viewport: at one pixel a unit the 1× images land texel
     // for pixel, at two the 2× ones, and any other scale is filtered linearly.
     glViewport(0, 0, frame.viewportWidth, frame.viewportHeight);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0.0, frameUnits, frameUnits, 0.0, -1.0, 1.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
 
     // The frame is opaque. Where the window system composites a framebuffer that has alpha
     // (Wayland), blending must not make it translucent: the clear writes alpha 1, then only the
@@ -90,39 +87,39 @@ void FrameRenderer::drawLayers(const FrameView& frame, Coverage coverage) const 
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_BLEND);
     glDisable(GL_CULL_FACE);
-    glEnable(GL_TEXTURE_2D);
+    beginQuads(frameUnits);
 
-    glColor4f(1.0f, 1.0f, 1.0f, levelAlpha(frame.leftLevel));
+    setQuadColour(1.0f, 1.0f, 1.0f, levelAlpha(frame.leftLevel));
     drawImage(frame.leftHalfImage, frame.halves, coverage);
-    glColor4f(1.0f, 1.0f, 1.0f, levelAlpha(frame.rightLevel));
+    setQuadColour(1.0f, 1.0f, 1.0f, levelAlpha(frame.rightLevel));
     drawImage(frame.rightHalfImage, frame.halves, coverage);
 
-    glColor4f(1.0f, 1.0f, 1.0f, 0.5f);
+    setQuadColour(1.0f, 1.0f, 1.0f, 0.5f);
     drawImage(frame.logoImage, frame.logo, coverage);
 
-    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    setQuadColour(1.0f, 1.0f, 1.0f, 1.0f);
     drawImage(frame.titleImage, frame.title, coverage);
 
     // A hovered button gets a plain dark blue backdrop that shows through its image's
     // transparent parts.
     for (const ButtonView& button : frame.buttons) {
         if (button.hovered) {
-            glDisable(GL_TEXTURE_2D);
-            glColor4f(0.0f, 0.0f, 0.4f, 1.0f);
+            setQuadTextured(false);
+            setQuadColour(0.0f, 0.0f, 0.4f, 1.0f);
             fillRect(button.rect);
-            glEnable(GL_TEXTURE_2D);
+            setQuadTextured(true);
         }
-        glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+        setQuadColour(1.0f, 1.0f, 1.0f, 1.0f);
         drawImage(button.image, button.rect, coverage);
     }
 
-    glDisable(GL_TEXTURE_2D);
-    glColor4f(0.2f, 0.2f, 0.25f, 1.0f);
+    setQuadTextured(false);
+    setQuadColour(0.2f, 0.2f, 0.25f, 1.0f);
     fillRect(frame.volumeTrack);
-    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    setQuadColour(1.0f, 1.0f, 1.0f, 1.0f);
     fillRect(frame.knob);
-    glColor4f(0.2f, 0.2f, 0.25f, 1.0f);
+    setQuadColour(0.2f, 0.2f, 0.25f, 1.0f);
     fillRect(frame.seekTrack);
-    glColor4f(0.7f, 0.7f, 0.7f, 1.0f);
+    setQuadColour(0.7f, 0.7f, 0.7f, 1.0f);
     fillRect(frame.fill);
 }

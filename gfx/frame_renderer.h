@@ -107,6 +107,8 @@ private:
     std::span<const unsigned> doubleIds;
     bool loadedDoubleSize = false;
     bool complete = true;
+#ifdef ORVANTA_GL_EMULATION
     // Whether a frame has been drawn through this renderer yet (see draw()).
     mutable bool drawnBefore = false;
+#endif
 };

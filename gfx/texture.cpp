@@ -2,6 +2,7 @@
 
 #include "core/resources.h"
 #include "gfx/png_decoder.h"
+#include "gfx/quad_layer.h"
 
 #include <GL/gl.h>
 
@@ -67,16 +68,8 @@ bool loadImageTexture(unsigned resourceId, Texture& texture) {
 }
 
 void drawQuad(int x, int y, int w, int h) {
-    glBegin(GL_TRIANGLE_STRIP);
-    glTexCoord2f(0.0f, 1.0f);
-    glVertex2i(x, y + h);
-    glTexCoord2f(1.0f, 1.0f);
-    glVertex2i(x + w, y + h);
-    glTexCoord2f(0.0f, 0.0f);
-    glVertex2i(x, y);
-    glTexCoord2f(1.0f, 0.0f);
-    glVertex2i(x + w, y);
-    glEnd();
+    issueQuad(static_cast<float>(x), static_cast<float>(y), static_cast<float>(x + w), static_cast<float>(y + h), 0.0f,
+              0.0f, 1.0f, 1.0f);
 }
 
 void drawImagePart(const Texture& texture, int x, int y, const PixelBounds& part, int texelsPerUnit) {
@@ -94,14 +87,5 @@ void drawImagePart(const Texture& texture, int x, int y, const PixelBounds& part
     const float top = static_cast<float>(y) + static_cast<float>(part.top) / unit;
     const float bottom = static_cast<float>(y) + static_cast<float>(part.bottom) / unit;
     glBindTexture(GL_TEXTURE_2D, texture.name());
-    glBegin(GL_TRIANGLE_STRIP);
-    glTexCoord2f(s0, t1);
-    glVertex2f(left, bottom);
-    glTexCoord2f(s1, t1);
-    glVertex2f(right, bottom);
-    glTexCoord2f(s0, t0);
-    glVertex2f(left, top);
-    glTexCoord2f(s1, t0);
-    glVertex2f(right, top);
-    glEnd();
+    issueQuad(left, top, right, bottom, s0, t0, s1, t1);
 }
