@@ -19,18 +19,25 @@ void main() {
 }
 )";
 
-// Texture coordinates of an 800-texel image need more than half precision to land texel for pixel.
-#define ORVANTA_FRAGMENT_PRECISION \
-    "#ifdef GL_FRAGMENT_PRECISION_HIGH\nprecision highp float;\n#else\nprecision mediump float;\n#endif\n"
+// Put before each fragment shader: texture coordinates of an 800-texel image need more than
+// half precision to land texel for pixel.
+constexpr const char* fragmentPrecision = R"(
+#ifdef GL_FRAGMENT_PRECISION_HIGH
+precision highp float;
+#else
+precision mediump float;
+#endif
+)";
 
-constexpr const char* texturedSource = ORVANTA_FRAGMENT_PRECISION R"(
+// The texel scaled by the colour, as the fixed function modulates; or the colour alone.
+constexpr const char* texturedSource = R"(
 uniform sampler2D image;
 uniform vec4 colour;
 varying vec2 uv;
 void main() { gl_FragColor = texture2D(image, uv) * colour; }
 )";
 
-constexpr const char* plainSource = ORVANTA_FRAGMENT_PRECISION R"(
+constexpr const char* plainSource = R"(
 uniform vec4 colour;
 void main() { gl_FragColor = colour; }
 )";
@@ -57,7 +64,8 @@ Layer layer;
 
 GLuint compileShader(GLenum kind, const char* source) {
     const GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
+    const char* parts[] = {kind == GL_FRAGMENT_SHADER ? fragmentPrecision : "", source};
+    glShaderSource(shader, 2, parts, nullptr);
     glCompileShader(shader);
     GLint compiled = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
@@ -71,8 +79,9 @@ GLuint compileShader(GLenum kind, const char* source) {
 
 Program linkProgram(GLuint vertexShader, const char* fragmentSource) {
     Program program;
+    if (!vertexShader) return program;
     const GLuint fragmentShader = compileShader(GL_FRAGMENT_SHADER, fragmentSource);
-    if (!vertexShader || !fragmentShader) return program;
+    if (!fragmentShader) return program;
     const GLuint name = glCreateProgram();
     glAttachShader(name, vertexShader);
     glAttachShader(name, fragmentShader);
@@ -120,6 +129,7 @@ void beginQuads(int units) {
     glEnableVertexAttribArray(positionAttribute);
     glEnableVertexAttribArray(texcoordAttribute);
     glActiveTexture(GL_TEXTURE0);
+    // Unit 0 to -1 and `units` to 1 across, y flipped; the textured program is left in use.
     const float scale = 2.0f / static_cast<float>(units);
     for (const Program* program : {&layer.plain, &layer.textured}) {
         glUseProgram(program->name);
