@@ -368,10 +368,8 @@ async function hiddenAndShown(browser, page) {
 
   // The fill of the seek bar against the music heard since the seek to 0.
   const { duration } = await page.evaluate(() => testSession.positions.at(-1));
-  const pixels = await canvasPixels(page, await onPage(page, { x: 10, y: 50, width: 380, height: 4 }));
+  const fill = await seekFill(page);
   const heard = ((await page.evaluate(() => testTap.frames)) - fromStart) / rate;
-  let fill = 0;
-  while (fill < 380 && pixels[4 * (380 + fill)] > 120) fill += 1;
   const expected = (heard / duration) * 380;
   figure(`seek bar after hiding: ${fill} px filled, ${expected.toFixed(1)} px by the music heard`);
   check(Math.abs(fill - expected) <= 3, 'shown again, the seek bar stands where the music heard says');
@@ -421,6 +419,40 @@ async function denseScreen(browser) {
   await page.close();
 }
 
+// Filled pixels of the seek bar, read from the canvas.
+async function seekFill(page) {
+  const pixels = await canvasPixels(page, await onPage(page, { x: 10, y: 50, width: 380, height: 4 }));
+  let fill = 0;
+  while (fill < 380 && pixels[4 * (380 + fill)] > 120) fill += 1;
+  return fill;
+}
+
+// A browser that keeps the page's audio context suspended whatever the page asks (no output, a
+// policy): after the gesture the music runs on the silent clock, the seek bar moving with it.
+async function suspendedAudio(browser) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 480, height: 480, deviceScaleFactor: 1 });
+  await page.evaluateOnNewDocument(() => {
+    const context = new AudioContext();
+    context.suspend();
+    context.resume = () => Promise.resolve();
+    window.Module = { SDL2: { audioContext: context } };
+  });
+  await page.goto(url);
+  if (!(await waitFor(page, () => performance.getEntriesByName('first-frame').length > 0, 'the page without sound draws its first frame'))) return;
+  const canvas = await onPage(page, rects.canvas);
+  await page.mouse.click(canvas.x + 200, canvas.y + 250);
+  await waitFor(page, () => document.getElementById('cue').hidden, 'the cue goes at the first click, without sound');
+  // Four pixels of the bar are about two seconds of the first track.
+  let fill = 0;
+  const deadline = Date.now() + deadlineMs;
+  while ((fill = await seekFill(page)) < 4 && Date.now() < deadline) await new Promise((resolve) => setTimeout(resolve, 200));
+  const state = await page.evaluate(() => [Module.SDL2.audioContext.state, navigator.mediaSession.playbackState]);
+  figure(`audio context ${state[0]}: the seek bar filled ${fill} px, the session ${state[1]}`);
+  check(state[0] === 'suspended' && fill >= 4 && state[1] === 'playing', 'with the audio context held suspended the music runs on the silent clock');
+  await page.close();
+}
+
 async function withoutWebGl(profile) {
   const browser = await puppeteer.launch({
     executablePath: chromium, headless: true, userDataDir: profile,
@@ -465,6 +497,7 @@ try {
   await aMinuteOfPlay(page, client, errors);
   await page.close();
   await denseScreen(browser);
+  await suspendedAudio(browser);
   await browser.close();
   browser = undefined;
   await withoutWebGl(path.join(scratch, 'profile-without-webgl'));
