@@ -39,8 +39,10 @@ float approach(float value, float target, float step) {
 
 }  // namespace
 
-// How often the decoder tops up look-aheads while anything plays: a small part of their depth.
-constexpr std::chrono::milliseconds decodePeriod{10};
+// How often the decoder tops up look-aheads while anything plays: a fifth of their depth, so that
+// at least four fifths stay decoded ahead and each wake decodes a fifth at once rather than a
+// block or two (a wake costs more than the few blocks it would decode).
+constexpr std::chrono::milliseconds decodePeriod{40};
 // The most the decoder runs a module outside the lock at a time, so that the main thread never
 // waits long for it to let go.
 constexpr std::size_t decodeChunk = 1024;
