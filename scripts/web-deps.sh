@@ -5,8 +5,8 @@
 #
 #   scripts/web-deps.sh          # prints the prefix as its last line
 #
-# The prefix is ${XDG_CACHE_HOME:-~/.cache}/orvanta/web/prefix. A library is rebuilt only when
-# Debian's source version of it, or its recipe here, changes (and libpng with zlib). Emscripten's
+# The prefix is ${XDG_CACHE_HOME:-~/.cache}/orvanta/web/prefix. How the sources are found and
+# when a library is rebuilt: scripts/debian-sources.sh. Emscripten's
 # own ports download their sources, which a build machine without a network cannot do, and its
 # bundled SDL is the 1.x API: hence these.
 set -euo pipefail

@@ -4,18 +4,17 @@
 #
 #   scripts/windows-deps.sh [i686|x86_64]      # prints the prefix as its last line
 #
-# The prefix is ${XDG_CACHE_HOME:-~/.cache}/orvanta/windows-<arch>/prefix. Each library is built
-# at the newest source version that bookworm, bookworm-updates and bookworm-security offer, and
-# rebuilt only when that version, or its recipe here, changes (and libpng with zlib). The
-# sources come from `apt-get source`; the suites that apt has no deb-src entry for are added in
-# a sources file of its own. $prefix/.built-<package> names the version built.
+# The prefix is ${XDG_CACHE_HOME:-~/.cache}/orvanta/windows-<arch>/prefix. How the sources are
+# found and when a library is rebuilt: scripts/debian-sources.sh. The Windows stage of CI compares
+# the versions built ($prefix/.built-<package>) with the machine's own.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 arch=${1:-$defaultWindowsArch}
 case "$arch" in i686|x86_64) ;; *) echo "windows-deps: arch must be i686 or x86_64, not '$arch'" >&2; exit 2 ;; esac
 triple=$arch-w64-mingw32
+target=$triple
+tag=windows-deps
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/orvanta/windows-$arch
-prefix=$cache/prefix
 # Sections let the final link drop whatever the program never reaches.
 cflags="-O2 -ffunction-sections -fdata-sections"
 # The libraries written in C (zlib, libpng, SDL2). On 32-bit Windows their DWARF unwind tables
@@ -23,71 +22,8 @@ cflags="-O2 -ffunction-sections -fdata-sections"
 ccflags=$cflags
 [[ $arch == i686 ]] && ccflags+=" -fno-asynchronous-unwind-tables"
 
-mkdir -p "$cache/src" "$prefix"
-exec 9>"$cache/lock"
-flock 9
-
-sudo=()
-[[ $(id -u) -eq 0 ]] || sudo=(sudo)
-
-# Source entries for every suite that Debian 12's libraries come from, security fixes included;
-# those the machine's own lists lack go into one file of ours, rewritten only when that changes.
-ours=/etc/apt/sources.list.d/orvanta-deb-src.sources
-declare -A covered=()
-while read -r suite entry; do
-  [[ $entry == "$ours":* ]] || covered[$suite]=1
-done < <(apt-get indextargets --format '$(RELEASE) $(SOURCESENTRY)' 'Created-By: Sources' 2>/dev/null)
-stanza() {   # URI SUITE...: one deb-src stanza for the suites not covered elsewhere
-  local uri=$1 suites=() suite
-  shift
-  for suite in "$@"; do [[ -n ${covered[$suite]:-} ]] || suites+=("$suite"); done
-  [[ ${#suites[@]} -gt 0 ]] || return 0
-  printf 'Types: deb-src\nURIs: %s\nSuites: %s\nComponents: main\nSigned-By: %s\n\n' \
-    "$uri" "${suites[*]}" /usr/share/keyrings/debian-archive-keyring.gpg
-}
-wanted=$(stanza http://deb.debian.org/debian bookworm bookworm-updates
-  stanza http://deb.debian.org/debian-security bookworm-security)
-if [[ $wanted != "$(cat "$ours" 2>/dev/null)" ]]; then
-  if [[ -n $wanted ]]; then
-    echo "windows-deps: deb-src entries for $(sed -n 's/^Suites: //p' <<<"$wanted" | tr '\n' ' ')in $ours" >&2
-    "${sudo[@]}" tee "$ours" >/dev/null <<<"$wanted"
-  else
-    echo "windows-deps: the machine's own deb-src entries cover every suite; $ours goes" >&2
-    "${sudo[@]}" rm -f "$ours"
-  fi
-  "${sudo[@]}" apt-get update -qq
-fi
-
-# Every source version apt knows of for a package, newest first.
-source_versions() {
-  local versions=() v i j
-  mapfile -t versions < <(apt-cache showsrc --only-source "$1" | sed -n 's/^Version: //p' | sort -u)
-  [[ ${#versions[@]} -gt 0 ]] || { echo "windows-deps: apt knows no source package '$1'" >&2; return 1; }
-  for ((i = 0; i < ${#versions[@]}; i++)); do
-    for ((j = i + 1; j < ${#versions[@]}; j++)); do
-      if dpkg --compare-versions "${versions[j]}" gt "${versions[i]}"; then
-        v=${versions[i]} versions[i]=${versions[j]} versions[j]=$v
-      fi
-    done
-  done
-  printf '%s\n' "${versions[@]}"
-}
-
-# Downloads the source of package $1 at version $2 into the cache, unless it is there; false,
-# with apt's error in $cache/src/fetch.log, when the archive does not give it.
-fetch() {
-  [[ -f $cache/src/${1}_${2#*:}.dsc ]] ||
-    (cd "$cache/src" && apt-get source -qq --download-only "$1=$2") </dev/null >"$cache/src/fetch.log" 2>&1
-}
-
-# Unpacks a fresh, patched tree of package $1 at version $2 into $3.
-unpack() {
-  local pkg=$1 ver=$2 dest=$3 dsc
-  dsc=$cache/src/${pkg}_${ver#*:}.dsc
-  rm -rf "$dest"
-  mkdir -p "$(dirname "$dest")"
-  dpkg-source --no-check -x "$dsc" "$dest" >/dev/null
-}
+# shellcheck source=scripts/debian-sources.sh
+source "$root/scripts/debian-sources.sh"
 
 build_zlib() {
   local src=$1 f
@@ -171,43 +107,5 @@ recipe() {
     sha256sum | cut -c1-16
 }
 
-# A library's build talks a lot; it goes to a log, whose end is shown when the build fails.
-log=""
-trap 'status=$?; if [[ $status -ne 0 && -n $log ]]; then tail -n 60 "$log" >&2; echo "windows-deps: failed; the whole log is $log" >&2; fi' EXIT
-
-forced=0
-for pkg in zlib libpng1.6 libopenmpt libsdl2; do
-  stamp=$prefix/.built-$pkg
-  # The newest version the archive gives; one it lists but does not serve (a mirror that lags)
-  # is said and passed over, and the Windows stage compares what was built with the machine's.
-  ver="" current=0
-  while read -r candidate; do
-    want="$candidate $(recipe "${pkg%1.6}")"
-    if [[ $forced -eq 0 && -f "$stamp" && "$(cat "$stamp")" == "$want" ]]; then
-      ver=$candidate current=1
-      break
-    fi
-    if fetch "$pkg" "$candidate"; then
-      ver=$candidate
-      break
-    fi
-    echo "windows-deps: $pkg $candidate is listed but cannot be fetched ($(grep -m1 '^E:' "$cache/src/fetch.log" || tail -n 1 "$cache/src/fetch.log")); trying the next older one" >&2
-  done < <(source_versions "$pkg")
-  [[ -n $ver ]] || { echo "windows-deps: no source of $pkg can be fetched" >&2; exit 1; }
-  if [[ $current -eq 1 ]]; then
-    echo "windows-deps: $pkg $ver up to date" >&2
-    continue
-  fi
-  echo "windows-deps: building $pkg $ver for $triple" >&2
-  start=$SECONDS
-  rm -f "$stamp"
-  unpack "$pkg" "$ver" "$cache/build/$pkg"
-  log=$cache/build/$pkg.log
-  "build_${pkg%1.6}" "$cache/build/$pkg" >"$log" 2>&1
-  log=""
-  echo "$want" >"$stamp"
-  echo "windows-deps: $pkg built in $((SECONDS - start)) s" >&2
-  [[ "$pkg" == zlib ]] && forced=1        # libpng links zlib
-  [[ "$pkg" == libpng1.6 ]] && forced=0
-done
+build_packages zlib libpng1.6 libopenmpt libsdl2
 echo "$prefix"

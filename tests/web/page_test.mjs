@@ -98,12 +98,19 @@ function instrument() {
     window.testSession.positions.push({ ...state, at: performance.now() });
     setPosition(state);
   };
+  // The browser's frames (testFrames) and the ones the page itself asked for (pageFrames).
   window.testFrames = 0;
+  window.pageFrames = 0;
+  const nextFrame = window.requestAnimationFrame.bind(window);
   const countFrame = () => {
     window.testFrames += 1;
-    requestAnimationFrame(countFrame);
+    nextFrame(countFrame);
   };
-  requestAnimationFrame(countFrame);
+  nextFrame(countFrame);
+  window.requestAnimationFrame = (callback) => nextFrame((time) => {
+    window.pageFrames += 1;
+    callback(time);
+  });
 }
 
 // The recording as one pair of Float32Arrays; `from` chunks on.
@@ -210,7 +217,8 @@ async function firstFrameAndPicture(page) {
 
 async function playFrames(page, count) {
   const start = await page.evaluate(() => testFrames);
-  await page.waitForFunction((until) => testFrames >= until, { timeout: deadlineMs }, start + count);
+  // Polled on a timer: puppeteer's own polling by animation frames would count as the page's.
+  await page.waitForFunction((until) => testFrames >= until, { timeout: deadlineMs, polling: 50 }, start + count);
 }
 
 async function gestureStartsTrackOne(page) {
@@ -328,6 +336,45 @@ async function closeStopsToCue(page) {
   check((await recentPeak(page, rate / 2)) > 1000 && restart && restart.position < 1, 'the music starts again from the start of the track');
 }
 
+// Another tab in front hides the page: the browser runs no frames for it, while the music plays
+// on. Shown again, it draws one frame a browser frame, with no burst to catch up, and the seek
+// bar stands where the music heard says.
+async function hiddenAndShown(browser, page) {
+  const fromStart = await page.evaluate(() => {
+    testSession.handlers.seekto({ seekTime: 0 });
+    return testTap.frames;
+  });
+  await playOn(page, rate / 2);
+  const other = await browser.newPage();
+  await other.bringToFront();
+  if (!(await waitFor(page, () => document.visibilityState === 'hidden', 'the page is hidden behind another tab'))) return;
+  const hidden = await page.evaluate(() => [pageFrames, testTap.frames]);
+  await playOn(page, rate * 3);
+  const stillHidden = await page.evaluate(() => [pageFrames, testTap.frames, document.visibilityState]);
+  figure(`hidden: ${stillHidden[0] - hidden[0]} page frames while ${((stillHidden[1] - hidden[1]) / rate).toFixed(1)} s of music played`);
+  check(stillHidden[2] === 'hidden' && stillHidden[0] - hidden[0] <= 2, 'a hidden page draws no frames');
+  check((await recentPeak(page, rate / 2)) > 1000, 'the music plays on while the page is hidden');
+
+  await page.bringToFront();
+  await other.close();
+  await waitFor(page, () => document.visibilityState === 'visible', 'the page is shown again');
+  const shown = await page.evaluate(() => [pageFrames, testFrames]);
+  await playFrames(page, 30);
+  const after = await page.evaluate(() => [pageFrames, testFrames]);
+  const pageRan = after[0] - shown[0];
+  const browserRan = after[1] - shown[1];
+  figure(`shown again: ${pageRan} page frames in ${browserRan} browser frames`);
+  check(pageRan <= browserRan + 1, 'shown again, the page draws one frame a browser frame, no burst to catch up');
+
+  // The fill of the seek bar against the music heard since the seek to 0.
+  const { duration } = await page.evaluate(() => testSession.positions.at(-1));
+  const fill = await seekFill(page);
+  const heard = ((await page.evaluate(() => testTap.frames)) - fromStart) / rate;
+  const expected = (heard / duration) * 380;
+  figure(`seek bar after hiding: ${fill} px filled, ${expected.toFixed(1)} px by the music heard`);
+  check(Math.abs(fill - expected) <= 3, 'shown again, the seek bar stands where the music heard says');
+}
+
 async function aMinuteOfPlay(page, client, errors) {
   await page.evaluate(() => {
     testTap.recording = false;
@@ -372,6 +419,40 @@ async function denseScreen(browser) {
   await page.close();
 }
 
+// Filled pixels of the seek bar, read from the canvas.
+async function seekFill(page) {
+  const pixels = await canvasPixels(page, await onPage(page, { x: 10, y: 50, width: 380, height: 4 }));
+  let fill = 0;
+  while (fill < 380 && pixels[4 * (380 + fill)] > 120) fill += 1;
+  return fill;
+}
+
+// A browser that keeps the page's audio context suspended whatever the page asks (no output, a
+// policy): after the gesture the music runs on the silent clock, the seek bar moving with it.
+async function suspendedAudio(browser) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 480, height: 480, deviceScaleFactor: 1 });
+  await page.evaluateOnNewDocument(() => {
+    const context = new AudioContext();
+    context.suspend();
+    context.resume = () => Promise.resolve();
+    window.Module = { SDL2: { audioContext: context } };
+  });
+  await page.goto(url);
+  if (!(await waitFor(page, () => performance.getEntriesByName('first-frame').length > 0, 'the page without sound draws its first frame'))) return;
+  const canvas = await onPage(page, rects.canvas);
+  await page.mouse.click(canvas.x + 200, canvas.y + 250);
+  await waitFor(page, () => document.getElementById('cue').hidden, 'the cue goes at the first click, without sound');
+  // Four pixels of the bar are about two seconds of the first track.
+  let fill = 0;
+  const deadline = Date.now() + deadlineMs;
+  while ((fill = await seekFill(page)) < 4 && Date.now() < deadline) await new Promise((resolve) => setTimeout(resolve, 200));
+  const state = await page.evaluate(() => [Module.SDL2.audioContext.state, navigator.mediaSession.playbackState]);
+  figure(`audio context ${state[0]}: the seek bar filled ${fill} px, the session ${state[1]}`);
+  check(state[0] === 'suspended' && fill >= 4 && state[1] === 'playing', 'with the audio context held suspended the music runs on the silent clock');
+  await page.close();
+}
+
 async function withoutWebGl(profile) {
   const browser = await puppeteer.launch({
     executablePath: chromium, headless: true, userDataDir: profile,
@@ -412,9 +493,11 @@ try {
   await keysWheelAndSeek(page);
   await mediaSession(page);
   await closeStopsToCue(page);
+  await hiddenAndShown(browser, page);
   await aMinuteOfPlay(page, client, errors);
   await page.close();
   await denseScreen(browser);
+  await suspendedAudio(browser);
   await browser.close();
   browser = undefined;
   await withoutWebGl(path.join(scratch, 'profile-without-webgl'));
