@@ -19,9 +19,6 @@ namespace {
 
 constexpr const char* appTitle = "Orvanta";
 
-// Whether frames were going on unseen at the last pass because the window system holds them back.
-bool presentationWasHeld = false;
-
 // The point is the one pressed, which the window system hands over with its question.
 bool answerHitTest(platform::Point point) { return windowProc({platform::MessageKind::hitTest}, point); }
 
@@ -88,6 +85,8 @@ bool windowProc(const platform::Message& message, platform::Point cursor) {
 namespace {
 constexpr const char* appClassName = "orvanta";
 constexpr unsigned framePauseMs = 20;
+// Whether frames were going on unseen at the last pass because the window system holds them back.
+bool presentationWasHeld = false;
 }  // namespace
 
 void runFrameLoop() {
