@@ -63,29 +63,39 @@ function serve() {
 
 // Runs before the page's own script: hands the page an audio context at 44.1 kHz whose script
 // processors are recorded after SDL has filled them, and keeps what the page tells the Media
-// Session (its action handlers and position reports).
+// Session (its action handlers and position reports). The context is made when the page first
+// asks for it, as the page makes its own, so that the first frame is timed as a listener gets it.
 function instrument() {
-  const context = new AudioContext({ sampleRate: 44100 });
-  window.Module = { SDL2: { audioContext: context } };
   const tap = { left: [], right: [], recording: true, frames: 0 };
   window.testTap = tap;
-  const setter = Object.getOwnPropertyDescriptor(ScriptProcessorNode.prototype, 'onaudioprocess').set;
-  const create = context.createScriptProcessor.bind(context);
-  context.createScriptProcessor = (...args) => {
-    const node = create(...args);
-    Object.defineProperty(node, 'onaudioprocess', {
-      set(handler) {
-        setter.call(node, (event) => {
-          handler(event);
-          tap.frames += event.outputBuffer.length;
-          if (!tap.recording) return;
-          tap.left.push(event.outputBuffer.getChannelData(0).slice());
-          tap.right.push(event.outputBuffer.getChannelData(1).slice());
-        });
-      },
-    });
-    return node;
+  let context;
+  const makeContext = () => {
+    context = new AudioContext({ sampleRate: 44100 });
+    tapScriptProcessors(context);
+    return context;
   };
+  const sdl = {};
+  Object.defineProperty(sdl, 'audioContext', { enumerable: true, get: () => context || makeContext() });
+  window.Module = { SDL2: sdl };
+  const setter = Object.getOwnPropertyDescriptor(ScriptProcessorNode.prototype, 'onaudioprocess').set;
+  function tapScriptProcessors(context) {
+    const create = context.createScriptProcessor.bind(context);
+    context.createScriptProcessor = (...args) => {
+      const node = create(...args);
+      Object.defineProperty(node, 'onaudioprocess', {
+        set(handler) {
+          setter.call(node, (event) => {
+            handler(event);
+            tap.frames += event.outputBuffer.length;
+            if (!tap.recording) return;
+            tap.left.push(event.outputBuffer.getChannelData(0).slice());
+            tap.right.push(event.outputBuffer.getChannelData(1).slice());
+          });
+        },
+      });
+      return node;
+    };
+  }
   const session = navigator.mediaSession;
   window.testSession = { handlers: {}, positions: [] };
   const setHandler = session.setActionHandler.bind(session);
