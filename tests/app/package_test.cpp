@@ -90,13 +90,19 @@ TEST_F(DebianPackage, InstallsIntoAScratchRootRunsAndRemovesCleanly) {
         EXPECT_EQ(window->width, 400);
         EXPECT_EQ(window->height, 400);
 
-        // Two seconds of music, loud enough to be the track and not silence.
+        // Music loud enough to be the track and not silence. The first track opens softly: the
+        // two seconds measured are its third and fourth, counted from the first sound heard.
+        constexpr std::size_t second = StereoCapture::rate;
         const auto deadline = std::chrono::steady_clock::now() + 30s;
-        while (run.capturedFrames() < 2 * StereoCapture::rate && std::chrono::steady_clock::now() < deadline)
-            waitMilliseconds(50);
-        const StereoCapture sound = run.capture();
-        ASSERT_GE(sound.frames(), 2u * StereoCapture::rate) << run.errorOutput();
-        EXPECT_GT(std::max(sound.rms(0, sound.frames(), 0), sound.rms(0, sound.frames(), 1)), 300.0);
+        StereoCapture sound = run.capture();
+        while ((sound.firstAbove(64) == sound.frames() || sound.frames() < sound.firstAbove(64) + 4 * second) &&
+               std::chrono::steady_clock::now() < deadline) {
+            waitMilliseconds(100);
+            sound = run.capture();
+        }
+        const std::size_t heard = sound.firstAbove(64);
+        ASSERT_GE(sound.frames(), heard + 4 * second) << "four seconds of music were not heard\n" << run.errorOutput();
+        EXPECT_GT(std::max(sound.rms(heard + 2 * second, 2 * second, 0), sound.rms(heard + 2 * second, 2 * second, 1)), 300.0);
 
         ASSERT_TRUE(run.key("Escape"));
         EXPECT_EQ(run.process.waitExit(10s), 0);
