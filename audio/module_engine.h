@@ -37,6 +37,9 @@ public:
     // Plays from where the module stands (a fresh module stands at its start).
     virtual void play(MusicHandle music) = 0;
     virtual void pause(MusicHandle music) = 0;
+    // Gapless: once `music` has played its last frame, `next` (loaded, not yet played) plays
+    // from the very next frame. 0 cancels; freeing either module cancels too.
+    virtual void playAfter(MusicHandle music, MusicHandle next) = 0;
     // Stopped once the module has played to its end.
     virtual ChannelState state(MusicHandle music) = 0;
 

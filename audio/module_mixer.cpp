@@ -78,6 +78,10 @@ struct ModuleMixer::Voice {
     bool jumpPending = true;
     std::uint64_t jumpTarget = 0;
     std::uint64_t jumpOutputFrame = output::unknown;
+    // The module that takes over at the frame after this one's last, and the output frame of
+    // the block this voice was last mixed into (a follower is mixed once in the block it starts).
+    Voice* follower = nullptr;
+    std::uint64_t mixedAt = output::unknown;
     std::vector<HistoryEntry> history;
 };
 
@@ -144,9 +148,9 @@ void ModuleMixer::mixBlock(std::size_t frames) noexcept {
     std::fill_n(mix.begin(), 2 * frames, 0.0f);
     const bool advancing = running || masterGain > 0.0f;
     for (Voice* v : active) {
-        if (v == nullptr) continue;
+        if (v == nullptr || v->mixedAt == outputFrame) continue;
         if (advancing && v->playing && !v->busy && !v->ended)
-            renderVoice(*v, frames);
+            renderVoice(*v, frames, 0);
         else
             recordIdle(*v);
     }
@@ -177,7 +181,8 @@ void ModuleMixer::recordIdle(Voice& v) noexcept {
     entryFor(v.history, outputFrame / blockFrames, v.lastOutputEnd);
 }
 
-void ModuleMixer::renderVoice(Voice& v, std::size_t frames) noexcept {
+void ModuleMixer::renderVoice(Voice& v, std::size_t frames, std::size_t offset) noexcept {
+    v.mixedAt = outputFrame;
     if (v.starved) {
         if (v.aheadCount < resumeFrames && !v.decodeEnded) return recordIdle(v);
         v.starved = false;  // `entryGain` is 0: the voice fades back in
@@ -191,11 +196,11 @@ void ModuleMixer::renderVoice(Voice& v, std::size_t frames) noexcept {
     }
     const std::size_t n = std::min(frames, v.aheadCount);
     HistoryEntry& e = entryFor(v.history, outputFrame / blockFrames, v.lastOutputEnd);
-    if (n > 0 && v.jumpPending && v.jumpOutputFrame == output::unknown) v.jumpOutputFrame = outputFrame;
+    if (n > 0 && v.jumpPending && v.jumpOutputFrame == output::unknown) v.jumpOutputFrame = outputFrame + offset;
 
     const bool steady = v.volumeGain == v.volumeTarget && v.entryGain >= 1.0f && !v.decodeEnded;
     const float step = 1.0f / static_cast<float>(rampFrames);
-    float* out = mix.data();
+    float* out = mix.data() + 2 * offset;
     std::size_t i = 0;  // frames of the block mixed so far
     for (const Span& span : aheadSpans(v, n)) {
         const float* src = span.data;
@@ -227,8 +232,26 @@ void ModuleMixer::renderVoice(Voice& v, std::size_t frames) noexcept {
     if (v.decodeEnded && v.aheadCount == 0) {
         v.ended = true;
         v.playing = false;
-        v.endOutputFrame = outputFrame + n;
+        v.endOutputFrame = outputFrame + offset + n;
+        handOver(v, frames - n, offset + n);
     }
+}
+
+// Under the lock, as `v` plays its last frame: its follower, if it has one that stands at its
+// start, plays from the very next frame, at full gain, in the rest of the block.
+void ModuleMixer::handOver(Voice& v, std::size_t frames, std::size_t offset) noexcept {
+    Voice* next = v.follower;
+    v.follower = nullptr;
+    if (next == nullptr || next->busy || next->started || next->ended) return;
+    next->playing = true;
+    next->started = true;
+    next->entryGain = 1.0f;
+    next->volumeGain = next->volumeTarget;
+    next->mixedAt = outputFrame;  // begun in this block: not mixed again when the loop reaches it
+    if (frames > 0)
+        renderVoice(*next, frames, offset);
+    else
+        recordIdle(*next);
 }
 
 // Under the lock: the first `frames` of the look-ahead, in at most two pieces.
@@ -281,11 +304,13 @@ ModuleMixer::Voice* ModuleMixer::nextToDecode() const noexcept {
     return best;
 }
 
-// Under the lock: some module is being mixed, so its look-ahead drains without telling anyone.
+// Under the lock: some module is being mixed, so its look-ahead drains without telling anyone;
+// or one decoded to its end is playing out and the module to follow it will start on the output
+// thread, which tells no one either.
 bool ModuleMixer::anyConsuming() const noexcept {
     if (!running) return false;
     for (const Voice* v : active)
-        if (v != nullptr && v->playing && !v->ended && !v->busy && !v->decodeEnded) return true;
+        if (v != nullptr && v->playing && !v->ended && !v->busy && (!v->decodeEnded || v->follower != nullptr)) return true;
     return false;
 }
 
@@ -408,6 +433,8 @@ void ModuleMixer::unload(MusicHandle music) {
         Voice& v = **it;
         if (v.playing && !v.ended) fadeIntoTail(v);
         *std::find(active.begin(), active.end(), &v) = nullptr;
+        for (Voice* other : active)
+            if (other != nullptr && other->follower == &v) other->follower = nullptr;
         releaseFromDecoder(guard, v);
     }
     voices.erase(it);
@@ -440,6 +467,14 @@ void ModuleMixer::play(MusicHandle music) {
     v->playing = true;
     v->started = true;
     wakeDecoder.notify_one();
+}
+
+void ModuleMixer::follow(MusicHandle music, MusicHandle next) {
+    Voice* v = find(music);
+    if (v == nullptr) return;
+    Voice* after = next == music ? nullptr : find(next);
+    std::lock_guard<std::mutex> guard(lock);
+    v->follower = after;
 }
 
 void ModuleMixer::pause(MusicHandle music) {

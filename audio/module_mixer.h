@@ -73,6 +73,10 @@ public:
     void setVolume(MusicHandle music, float volume);
     void play(MusicHandle music);
     void pause(MusicHandle music);
+    // Gapless: once `music` has played its last frame, `next` (loaded, never played) plays from
+    // the frame after it, with nothing faded or left out between the two. 0 or an unknown
+    // handle cancels; unloading either cancels too.
+    void follow(MusicHandle music, MusicHandle next);
     // Lands on the start of the row at or after `frames`, clamped to the module.
     void seek(MusicHandle music, std::uint64_t frames);
 
@@ -103,7 +107,8 @@ private:
     Voice* find(MusicHandle music) const;
     std::uint64_t heardFrame() const;
     void mixBlock(std::size_t frames) noexcept;
-    void renderVoice(Voice& v, std::size_t frames) noexcept;
+    void renderVoice(Voice& v, std::size_t frames, std::size_t offset) noexcept;
+    void handOver(Voice& v, std::size_t frames, std::size_t offset) noexcept;
     void recordIdle(Voice& v) noexcept;
     std::array<Span, 2> aheadSpans(const Voice& v, std::size_t frames) const noexcept;
     Decoded decode(Voice& v, std::size_t from, std::size_t frames) noexcept;

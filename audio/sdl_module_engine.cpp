@@ -179,6 +179,10 @@ void SdlModuleEngine::pause(MusicHandle music) {
     if (mixer) mixer->pause(music);
 }
 
+void SdlModuleEngine::playAfter(MusicHandle music, MusicHandle next) {
+    if (mixer) mixer->follow(music, next);
+}
+
 ChannelState SdlModuleEngine::state(MusicHandle music) {
     if (!mixer) return ChannelState::Stopped;
     return mixer->state(music);

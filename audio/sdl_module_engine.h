@@ -40,6 +40,7 @@ public:
     void setVolume(MusicHandle music, float volume) override;
     void play(MusicHandle music) override;
     void pause(MusicHandle music) override;
+    void playAfter(MusicHandle music, MusicHandle next) override;
     ChannelState state(MusicHandle music) override;
     std::uint32_t level(MusicHandle music) override;
     std::uint64_t positionBytes(MusicHandle music) override;

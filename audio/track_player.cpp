@@ -31,10 +31,13 @@ void TrackPlayer::shutdown() {
     shutDown = true;
     engine->free();
     musicHandle = 0;
+    queuedHandle = 0;
+    queueTried = false;
 }
 
 PlayResult TrackPlayer::playTrack(const ByteBuffer& buffer) {
     if (!engine->stop()) return PlayResult::NotStopped;
+    freeQueued();
     if (musicHandle != 0) {
         engine->musicFree(musicHandle);
         musicHandle = 0;
@@ -48,6 +51,34 @@ PlayResult TrackPlayer::playTrack(const ByteBuffer& buffer) {
     return PlayResult::Playing;
 }
 
+void TrackPlayer::freeQueued() {
+    if (queuedHandle != 0) engine->musicFree(queuedHandle);
+    queuedHandle = 0;
+    queueTried = false;
+}
+
+bool TrackPlayer::queueTrack(const ByteBuffer& buffer) {
+    if (musicHandle == 0 || shutDown) return false;
+    freeQueued();
+    queueTried = true;
+    queuedHandle = engine->musicLoad(buffer.data(), buffer.size());
+    if (queuedHandle == 0) return false;
+    engine->setVolume(queuedHandle, volumeValue);
+    engine->playAfter(musicHandle, queuedHandle);
+    return true;
+}
+
+bool TrackPlayer::moveToQueued() {
+    if (queuedHandle == 0 || engine->state(queuedHandle) == ChannelState::Stopped ||
+        engine->state(musicHandle) != ChannelState::Stopped)
+        return false;
+    engine->musicFree(musicHandle);
+    musicHandle = queuedHandle;
+    queuedHandle = 0;
+    queueTried = false;
+    return true;
+}
+
 // Anything not at or above 0 (NaN included) becomes 0, so the stored volume never leaves 0..1.
 void TrackPlayer::setVolume(float value) {
     if (!(value >= 0.0f))
@@ -56,6 +87,7 @@ void TrackPlayer::setVolume(float value) {
         value = 1.0f;
     volumeValue = value;
     if (musicHandle != 0) engine->setVolume(musicHandle, value);
+    if (queuedHandle != 0) engine->setVolume(queuedHandle, value);
 }
 
 // Single precision throughout: targets above 2^24 bytes fall on steps of two bytes or more.

@@ -33,6 +33,16 @@ public:
     // the stored volume. When the output cannot be stopped, nothing else happens; a module that
     // does not load leaves none loaded.
     PlayResult playTrack(const ByteBuffer& buffer);
+    // Gapless: loads `buffer` to play from the frame after the current module's last, at the
+    // stored volume; the caller keeps it alive as for playTrack. Once a module (the current
+    // one, or the next playTrack's) is queued, or has failed to load, `queued` is true until
+    // the current module changes. False when nothing plays or the module does not load: the
+    // current one then ends as it would have, and the caller moves on with playTrack.
+    bool queueTrack(const ByteBuffer& buffer);
+    bool queued() const { return queueTried; }
+    // True once the queued module has taken over from the current one at its end and the last
+    // of the current one has been heard; the queued module is then the current one.
+    bool moveToQueued();
     void setVolume(float value);
     float volume() const { return volumeValue; }
     void seekToFraction(float fraction);
@@ -46,8 +56,12 @@ public:
     void superviseOutput();
 
 private:
+    void freeQueued();
+
     std::unique_ptr<ModuleEngine> engine;
     MusicHandle musicHandle = 0;
+    MusicHandle queuedHandle = 0;  // loaded to follow musicHandle; 0 when none
+    bool queueTried = false;
     float volumeValue = 0.5f;
     bool shutDown = false;
 };

@@ -12,6 +12,9 @@
 namespace {
 
 constexpr float volumeNotch = 0.1f;
+// How long before the end of a track the next one is loaded to follow it: time enough for a
+// busy machine, and seldom wasted on a track that is skipped.
+constexpr std::uint64_t queueAheadBytes = 5 * output::rate * output::frameBytes;
 constexpr const char* playerFailed = "Player failed";
 
 }  // namespace
@@ -82,8 +85,21 @@ void PlayerScreen::nextTrack() { selectTrack(playlist.next()); }
 
 void PlayerScreen::previousTrack() { selectTrack(playlist.previous()); }
 
+// The next track is loaded a few seconds before the current one ends and follows its last sample
+// without a gap; only when that could not be done does the end of a track start the next one.
 void PlayerScreen::advanceIfStopped() {
-    if (player.isStopped()) nextTrack();
+    if (player.moveToQueued()) {
+        playlist.select(playlist.next());
+        return;
+    }
+    if (player.isStopped()) {
+        nextTrack();
+        return;
+    }
+    const std::uint64_t length = player.lengthBytes();
+    const std::uint64_t position = player.positionBytes();
+    if (!player.queued() && length != output::unknown && position <= length && length - position <= queueAheadBytes)
+        player.queueTrack(playlist.module(playlist.next()));
 }
 
 void PlayerScreen::play(int index) {

@@ -156,4 +156,42 @@ TEST_F(Mixer, LoudMixesClipInsteadOfWrapping) {
     EXPECT_LT(played.largestStep(0, played.frames()), 8000);
 }
 
+// A module that follows another starts on the frame after the other's last, wherever in an
+// output buffer that falls, and one that was told to follow but was cut loose does not start.
+TEST_F(Mixer, AFollowerStartsOnTheFrameAfterTheLastOfTheModuleBefore) {
+    TestModuleSpec left = sustainedTone(1, 0);
+    left.wave = TestModuleSpec::Wave::Square;
+    TestModuleSpec right = sustainedTone(1, 1);
+    right.wave = TestModuleSpec::Wave::Square;
+    const auto first = makeTestModule(left);
+    const auto second = makeTestModule(right);
+    const MusicHandle a = mixer.load(first.data(), first.size());
+    const MusicHandle b = mixer.load(second.data(), second.size());
+    const MusicHandle cut = mixer.load(second.data(), second.size());
+    mixer.setVolume(a, 1.0f);
+    mixer.setVolume(b, 1.0f);
+    mixer.follow(a, cut);
+    mixer.follow(a, b);  // the later call replaces the earlier one
+    const std::uint64_t length = mixer.lengthFrames(a);
+    mixer.play(a);
+    render(length + rate / 2, 441);  // 441 divides no block of 64: the end falls inside a block
+
+    // The left module sounds to its last frame, which fades; the right one takes over at once.
+    std::size_t lastLeft = 0;
+    std::size_t firstRight = played.frames();
+    for (std::size_t i = 0; i < played.frames(); ++i) {
+        if (played.samples[2 * i] != 0) lastLeft = i;
+        if (played.samples[2 * i + 1] != 0 && firstRight == played.frames()) firstRight = i;
+    }
+    EXPECT_EQ(played.firstAbove(1, 0), 0u);
+    const std::size_t end = lastLeft + 1;
+    EXPECT_NEAR(static_cast<double>(end), static_cast<double>(length), 2.0 * ModuleMixer::blockFrames);
+    EXPECT_GE(played.peak(end - 64, 32, 0), 1000) << "the first module faded out early";
+    EXPECT_EQ(firstRight, end) << "frames between the two modules";
+    EXPECT_GE(played.peak(end, 16, 1), 1000) << "the follower faded in";
+    EXPECT_EQ(mixer.state(a), ChannelState::Stopped);
+    EXPECT_EQ(mixer.state(b), ChannelState::Playing);
+    EXPECT_EQ(mixer.state(cut), ChannelState::Stopped);
+}
+
 }  // namespace

@@ -47,6 +47,57 @@ TEST_F(TrackPlayerTest, PlayTrackFreesThePreviousModuleBeforeLoading) {
     EXPECT_EQ(engine.loaded, (std::vector<MusicHandle>{2}));
 }
 
+// The next module is loaded ahead at the stored volume and handed to the engine to follow the
+// current one; it becomes the current one only once it plays and the other's end was heard.
+TEST_F(TrackPlayerTest, AQueuedModuleFollowsTheCurrentOneAndThenTakesItsPlace) {
+    ByteBuffer next;
+    next.resize(50);
+    EXPECT_FALSE(player->queueTrack(next)) << "nothing plays yet";
+    EXPECT_FALSE(player->queued());
+    player->setVolume(0.8f);
+    player->playTrack(module);
+    forgetCalls();
+    EXPECT_TRUE(player->queueTrack(next));
+    EXPECT_TRUE(player->queued());
+    EXPECT_EQ(engine.calls, (Calls{"load 50", "volume 2 0.8", "after 1 2"}));
+    player->setVolume(0.6f);
+    EXPECT_EQ(engine.calls.back(), "volume 2 0.6") << "the queued module misses a volume change";
+
+    // Still playing, then ended but the follower not started: no change.
+    EXPECT_FALSE(player->moveToQueued());
+    engine.stateOf = {{1, ChannelState::Stopped}, {2, ChannelState::Stopped}};
+    EXPECT_FALSE(player->moveToQueued());
+    // The follower plays, but the end of the first is still on its way to the ear.
+    engine.stateOf = {{1, ChannelState::Playing}, {2, ChannelState::Playing}};
+    EXPECT_FALSE(player->moveToQueued());
+    engine.stateOf = {{1, ChannelState::Stopped}, {2, ChannelState::Playing}};
+    forgetCalls();
+    EXPECT_TRUE(player->moveToQueued());
+    EXPECT_EQ(engine.calls.back(), "free-music 1");
+    EXPECT_EQ(engine.loaded, (std::vector<MusicHandle>{2}));
+    EXPECT_FALSE(player->queued());
+    EXPECT_FALSE(player->isStopped());
+    forgetCalls();
+    player->pause();
+    EXPECT_EQ(engine.calls, (Calls{"pause 2"}));
+}
+
+TEST_F(TrackPlayerTest, PlayTrackDropsTheQueuedModuleAndAFailedQueueIsNotTriedAgain) {
+    ByteBuffer next;
+    next.resize(50);
+    player->playTrack(module);
+    player->queueTrack(next);
+    forgetCalls();
+    player->playTrack(module);
+    EXPECT_EQ(engine.calls, (Calls{"stop", "free-music 2", "free-music 1", "load 40", "start", "volume 3 0.5", "play 3"}));
+    EXPECT_FALSE(player->queued());
+
+    engine.loadFails = true;
+    EXPECT_FALSE(player->queueTrack(next));
+    EXPECT_TRUE(player->queued()) << "a module that failed to load would be tried on every frame";
+    EXPECT_FALSE(player->moveToQueued());
+}
+
 // Failures are the caller's to show: the track player reports them and shows nothing.
 TEST_F(TrackPlayerTest, FailedStopReportsAndChangesNothing) {
     player->playTrack(module);

@@ -47,9 +47,13 @@ void RecordingEngine::setVolume(MusicHandle music, float volume) {
 }
 void RecordingEngine::play(MusicHandle music) { s.calls.push_back(joined("play", music)); }
 void RecordingEngine::pause(MusicHandle music) { s.calls.push_back(joined("pause", music)); }
+void RecordingEngine::playAfter(MusicHandle music, MusicHandle next) {
+    s.calls.push_back(joined("after", music, next));
+}
 ChannelState RecordingEngine::state(MusicHandle music) {
     s.calls.push_back(joined("state", music));
-    return s.stateResult;
+    const auto own = s.stateOf.find(music);
+    return own == s.stateOf.end() ? s.stateResult : own->second;
 }
 std::uint32_t RecordingEngine::level(MusicHandle music) {
     s.calls.push_back(joined("level", music));

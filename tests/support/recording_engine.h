@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@ public:
         bool loadFails = false;
         MusicHandle nextHandle = 1;
         ChannelState stateResult = ChannelState::Playing;
+        // Per-module answers that take the place of `stateResult`.
+        std::map<MusicHandle, ChannelState> stateOf;
         std::uint32_t levelResult = 0;
         std::uint64_t positionResult = 0;
         std::uint64_t lengthResult = 0;
@@ -41,6 +44,7 @@ public:
     void setVolume(MusicHandle music, float volume) override;
     void play(MusicHandle music) override;
     void pause(MusicHandle music) override;
+    void playAfter(MusicHandle music, MusicHandle next) override;
     ChannelState state(MusicHandle music) override;
     std::uint32_t level(MusicHandle music) override;
     std::uint64_t positionBytes(MusicHandle music) override;
