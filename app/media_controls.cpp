@@ -1,6 +1,7 @@
 #include "app/media_controls.h"
 
 #include "app/app.h"
+#include "core/asset_ids.h"
 #include "core/output_format.h"
 #include "platform/events.h"
 #include "platform/window.h"
@@ -11,7 +12,7 @@
 
 namespace {
 
-const platform::MediaIdentity identity{"orvanta", "Orvanta", "orvanta"};
+const platform::MediaIdentity identity{"orvanta", "Orvanta", "orvanta", asset::cover};
 
 // Destroyed in reverse order of declaration: the controls, which call the player, go before it.
 std::unique_ptr<ScreenMediaPlayer> mediaPlayer;

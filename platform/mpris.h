@@ -52,6 +52,9 @@ struct MediaIdentity {
     const char* identity;
     // The desktop entry's basename, and the icon's name in the hicolor theme.
     const char* desktopEntry;
+    // The embedded PNG that pictures the album where no icon theme is at hand (a web page's
+    // Media Session); 0 for none.
+    unsigned artwork = 0;
 };
 
 class MediaControls {

@@ -15,15 +15,12 @@ namespace platform {
 
 namespace {
 
-// The 256-pixel icon, the cover picture the album carries elsewhere too.
-constexpr std::uint16_t artworkId = 140;
-
 enum Request : int { noRequest = 0, playRequest, pauseRequest, nextRequest, previousRequest, seekRequest, stopRequest };
 
 class MediaSession final : public MediaControls {
 public:
     MediaSession(const MediaIdentity& identity, MediaPlayer& shown) : player(shown), album(identity.identity) {
-        const auto artwork = findResource(artworkId, "PNG");
+        const auto artwork = findResource(static_cast<std::uint16_t>(identity.artwork), "PNG");
         EM_ASM({
             const session = navigator.mediaSession;
             const requests = [];
