@@ -16,6 +16,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iostream>
 #include <string>
 
 namespace {
@@ -59,8 +61,14 @@ protected:
     }
 
     void TearDown() override {
+        if (HasFailure() && run) std::cerr << "the program's standard error:\n" << run->errorOutput() << "\n";
         run.reset();
         weston.stop();
+        // What the compositor said, for a failure's cause.
+        if (HasFailure()) {
+            std::ifstream log(runtimeDir + "/weston.log");
+            std::cerr << "weston's log:\n" << log.rdbuf() << "\n";
+        }
         std::error_code ignored;
         if (!runtimeDir.empty()) std::filesystem::remove_all(runtimeDir, ignored);
     }
