@@ -1,5 +1,6 @@
 #include "platform/window.h"
 
+#include "platform/compositor_frame.h"
 #include "platform/xft_dpi.h"
 
 #include <SDL.h>
@@ -26,6 +27,15 @@ bool swapsWaitForCompositor = false;
 bool held = false;
 // A swap that waits longer than this was not waiting for the display's next refresh.
 constexpr Uint64 stalledSwapMs = 100;
+
+// Frames stop until the window shows: a sign of it in the events, or the compositor's frame
+// callback, which comes once it draws the window again. A swap that was slow only because the
+// machine or the compositor was busy is answered by the next repaint, so the frames never stop for
+// good on a window that stays in sight, even with no input at all.
+void holdUntilShown(SDL_Window* window) {
+    held = true;
+    askForCompositorFrame(window, [] { held = false; });
+}
 
 constexpr double smallestScale = 1.0;
 constexpr double largestScale = 8.0;
@@ -147,6 +157,7 @@ WindowHandle createWindow(const char* title, int x, int y, int width, int height
 }
 
 void destroyWindow(WindowHandle window) {
+    dropCompositorFrame();
     if (window) SDL_DestroyWindow(window);
 }
 
@@ -177,7 +188,7 @@ void swapBuffers(WindowHandle window) {
     if (!window) return;
     const Uint64 start = SDL_GetTicks64();
     SDL_GL_SwapWindow(window);
-    if (swapsWaitForCompositor && SDL_GetTicks64() - start > stalledSwapMs) held = true;
+    if (swapsWaitForCompositor && SDL_GetTicks64() - start > stalledSwapMs) holdUntilShown(window);
 }
 
 bool presentationHeld() { return held; }
@@ -197,7 +208,7 @@ void minimizeWindow(WindowHandle window) {
     if (!window) return;
     SDL_MinimizeWindow(window);
     // A Wayland window hides without a word and cannot be restored by the program.
-    if (swapsWaitForCompositor) held = true;
+    if (swapsWaitForCompositor) holdUntilShown(window);
 }
 
 void raiseWindow(WindowHandle window) {

@@ -64,7 +64,9 @@ void swapBuffers(WindowHandle window);
 // without telling the program, SDL waits for each swap there, and a swap may then block for
 // good. Set by a swap that waited far longer than a frame and by minimizeWindow; cleared by any
 // sign that the window shows (shown, restored, exposed, resized, focused, pointer or key input
-// in it) as pollMessage takes it. Always false elsewhere.
+// in it) as pollMessage takes it, and by the compositor's frame callback, which comes when it
+// draws the window again (a swap slowed only by a busy machine or compositor). Always false
+// elsewhere.
 bool presentationHeld();
 // A sign that the window shows: frames go through again.
 void releasePresentation();

@@ -182,6 +182,28 @@ TEST_P(WestonSession, TakesWaylandDrawsAtTheOutputScaleAndActs) {
     EXPECT_EQ(run->errorOutput().find("No plugins found"), std::string::npos) << run->errorOutput();
 }
 
+// A compositor that stops answering for a moment (a busy machine, a stalled compositor) makes the
+// program's swaps wait: once it answers again the frames go on by themselves, with no input.
+TEST_P(WestonSession, FramesGoOnAfterTheCompositorStalled) {
+    ASSERT_TRUE(startAndFindTheFirstFrame()) << "no frame; standard error:\n" << run->errorOutput();
+    ASSERT_TRUE(pointerAway());
+    const int compositor = weston.programId();
+    ASSERT_GT(compositor, 0);
+    ASSERT_EQ(kill(compositor, SIGSTOP), 0);
+    // Long enough for several swaps to wait their longest.
+    const std::size_t stalledAt = run->capturedFrames();
+    desktop.waitFor([&] { return run->capturedFrames() >= stalledAt + 44100; }, 20s);
+    ASSERT_EQ(kill(compositor, SIGCONT), 0);
+
+    // The picture's halves pulse with the music: frames that go on keep changing the window.
+    waitMilliseconds(500);
+    const ScreenImage after = run->grabWindow();
+    const bool changed = desktop.waitFor([&] { return run->grabWindow().rgb != after.rgb; }, 20s);
+    EXPECT_TRUE(changed) << "the window stood still after the compositor came back";
+    run->process.signal(SIGTERM);
+    EXPECT_EQ(run->process.waitExit(10s), 0);
+}
+
 // Minimised, the window is hidden without a word to the program and its frames are withheld:
 // the music plays on and a termination signal still ends the program through its teardown.
 TEST_P(WestonSession, MinimisedItPlaysOnAndEndsOnATerminationSignal) {
