@@ -10,7 +10,25 @@ set -euo pipefail
 source "$(dirname "$0")/common.sh"
 cd "$root"
 "$root/scripts/deps.sh" build test generators package windows web
+
+# The web and Windows libraries share nothing with the native tree, and most of their first build
+# is spent in configure steps that run one compiler at a time: built from Debian's sources beside
+# the native tree, that time overlaps its compiling. Each keeps a lock on its own cache, so the
+# stages that use them later wait for these builds and then find the libraries built; what
+# these builds said is shown before the stages, and a failure is the stage's to report.
+libraryLogs=$(mktemp -d --tmpdir orvanta-libraries.XXXXXX)
+"$root/scripts/web-deps.sh" >"$libraryLogs/web" 2>&1 &
+webLibraries=$!
+"$root/scripts/windows-deps.sh" "$defaultWindowsArch" >"$libraryLogs/windows" 2>&1 &
+windowsLibraries=$!
 buildPreset tests
+for libraries in web windows; do
+  pid=webLibraries
+  [[ $libraries == windows ]] && pid=windowsLibraries
+  wait "${!pid}" || echo "test: the $libraries libraries did not build here; their stage tries again"
+  grep -v '^/' "$libraryLogs/$libraries" || true
+done
+rm -rf "$libraryLogs"
 
 # A stage's number says when it runs; two stages with one number would run in an order nobody
 # chose.
