@@ -98,7 +98,10 @@ void PlayerScreen::advanceIfStopped() {
     }
     const std::uint64_t length = player.lengthBytes();
     const std::uint64_t position = player.positionBytes();
-    if (!player.queued() && length != output::unknown && position <= length && length - position <= queueAheadBytes)
+    // A paused track waits for its listener, and a module whose length is not known (or nil) gives
+    // no time to load ahead by.
+    if (playing() && !player.queued() && length != output::unknown && length > 0 && position <= length &&
+        length - position <= queueAheadBytes)
         player.queueTrack(playlist.module(playlist.next()));
 }
 
