@@ -136,12 +136,18 @@ Repeat selfCorrelation(const std::vector<double>& tail, int sampleRate, double f
     dsp::fft(x, true);
     std::vector<double> energyBefore(n + 1, 0);   // energy of tail[0, i)
     for (size_t i = 0; i < n; ++i) energyBefore[i + 1] = energyBefore[i] + tail[i] * tail[i];
+    std::vector<double> r(to + 1, 0);
     for (size_t lag = from; lag <= to; ++lag) {
         const double head = energyBefore[n - lag], rest = energyBefore[n] - energyBefore[lag];
-        if (head <= 0 || rest <= 0) continue;
-        const double r = x[lag].real() / static_cast<double>(size) / std::sqrt(head * rest);
-        if (r > best.correlation) best = {r, static_cast<double>(lag) / sampleRate};
+        if (head > 0 && rest > 0) r[lag] = x[lag].real() / static_cast<double>(size) / std::sqrt(head * rest);
+        best.correlation = std::max(best.correlation, r[lag]);
     }
+    // A loop correlates as well at each multiple of its length: the shortest lag names it.
+    for (size_t lag = from; lag <= to; ++lag)
+        if (best.correlation > 0 && r[lag] >= best.correlation - 0.02) {
+            best.lag = static_cast<double>(lag) / sampleRate;
+            break;
+        }
     return best;
 }
 

@@ -30,7 +30,7 @@ struct ChannelShare {
 std::vector<ChannelShare> channelShares(const std::vector<std::uint8_t>& module);
 
 // The largest normalised self-correlation of a tail (mono) at a lag from `fromSeconds` to
-// `toSeconds`, and that lag; lags leave at least 50 ms of overlap.
+// `toSeconds`, and the shortest lag within 0.02 of it; lags leave at least 50 ms of overlap.
 struct Repeat {
     double correlation = 0;
     double lag = 0;      // seconds
