@@ -379,4 +379,74 @@ TEST(Band, CymbalNames) {
     for (const char* name : {"Snare", "Kick", "Bass", "Lead", ""}) EXPECT_FALSE(albumcheck::isCymbal(name)) << name;
 }
 
+albumcheck::Band fullBand() {
+    albumcheck::Band b;
+    b.spectrum = {0.50, 0.10};
+    b.loudestTwo = 0.40;
+    b.channelsOverFive = 7;
+    b.chordChanges = 10;
+    b.offBeatChanges = 0.40;
+    b.oneSided = 1;
+    b.cymbals = {{"Ride", 64, {0.12, 0.2}}, {"Crash", 55, {0.05, 0.1}}};
+    b.cymbalRepeat = 0.12;
+    b.leadRepeats = 0.08;
+    b.leadSkips = 0.20;
+    b.leadSide = 'C';
+    return b;
+}
+
+TEST(Band, FloorsOfATrack) {
+    struct Case {
+        const char* what;
+        void (*spoil)(albumcheck::Band&);
+        const char* missed;   // the start of the one floor missed; null: none
+    };
+    const Case cases[] = {
+        {"a full band", [](albumcheck::Band&) {}, nullptr},
+        {"thin", [](albumcheck::Band& b) { b.spectrum.fill = 0.44; }, "the spectrum fills 44 %"},
+        {"two channels carry it", [](albumcheck::Band& b) { b.loudestTwo = 0.52; }, "the two loudest channels hold 52 %"},
+        {"few parts", [](albumcheck::Band& b) { b.channelsOverFive = 4; }, "only 4 channels"},
+        {"no low-mid", [](albumcheck::Band& b) { b.spectrum.lowMid = 0.07; }, "150-250 Hz holds 7.0 %"},
+        {"every change on beat 1", [](albumcheck::Band& b) { b.offBeatChanges = 0.29; }, "29 % of 10 chord changes"},
+        {"no chords read", [](albumcheck::Band& b) { b.offBeatChanges = -1; }, "0 % of 10 chord changes"},
+        {"two one-sided channels", [](albumcheck::Band& b) { b.oneSided = 2; }, "2 channels are one-sided"},
+        {"a ride that loops", [](albumcheck::Band& b) { b.cymbals[0].repeat = {0.62, 0.0737}; }, "the Ride's tail repeats itself every 74 ms"},
+    };
+    for (const auto& c : cases) {
+        auto b = fullBand();
+        c.spoil(b);
+        albumcheck::checkBand(b);
+        if (!c.missed) {
+            EXPECT_TRUE(b.floorsMissed.empty()) << c.what << ": " << (b.floorsMissed.empty() ? "" : b.floorsMissed[0]);
+            continue;
+        }
+        ASSERT_EQ(b.floorsMissed.size(), 1u) << c.what;
+        EXPECT_EQ(b.floorsMissed[0].rfind(c.missed, 0), 0u) << c.what << ": " << b.floorsMissed[0];
+    }
+}
+
+TEST(Band, FloorsOfTheAlbum) {
+    // Sides of the eight leads and how many sing (repeats >= 5 %, skips <= 30 %).
+    struct Case {
+        const char* sides;
+        int singing;
+        size_t missed;
+    };
+    const Case cases[] = {
+        {"LLRRRCCC", 4, 0},
+        {"LLRRRCCC", 3, 1},   // fewer than half sing
+        {"LRRRRCCC", 4, 1},   // one on the left
+        {"LLLLRRRR", 8, 1},   // none centred
+        {"RRRRRRRR", 0, 3},
+    };
+    for (const auto& c : cases) {
+        std::vector<albumcheck::Band> bands(8, fullBand());
+        for (size_t i = 0; i < bands.size(); ++i) {
+            bands[i].leadSide = c.sides[i];
+            if (static_cast<int>(i) >= c.singing) (i % 2 ? bands[i].leadSkips : bands[i].leadRepeats) = i % 2 ? 0.31 : 0.04;
+        }
+        EXPECT_EQ(albumcheck::checkBands(bands).size(), c.missed) << c.sides << " " << c.singing;
+    }
+}
+
 }  // namespace

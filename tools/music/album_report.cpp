@@ -28,6 +28,7 @@ AlbumReport checkAlbumTracks(const std::vector<TrackFile>& files, const std::set
             out.writings.push_back(writingOf(content, file.material, report.key));
             out.sounds.push_back(soundOf(file.bytes, report.rendering, content, out.writings.back()));
             out.bands.push_back(bandOf(file.bytes, report.rendering, &out.writings.back(), &content));
+            checkBand(out.bands.back());
         } catch (const std::exception& e) {
             report.problems.push_back(e.what());
             out.writings.resize(t + 1);
@@ -40,12 +41,13 @@ AlbumReport checkAlbumTracks(const std::vector<TrackFile>& files, const std::set
     out.together = compareWriting(out.writings, names, reference);
     for (size_t i = 0; i < files.size(); ++i) {
         for (const auto* missed : {&out.tracks[i].problems, &out.characters[i].floorsMissed, &out.writings[i].floorsMissed,
-                                   &out.sounds[i].floorsMissed})
+                                   &out.sounds[i].floorsMissed, &out.bands[i].floorsMissed})
             for (const auto& p : *missed) out.problems.push_back(names[i] + ": " + p);
     }
     std::vector<std::string> album = out.together.problems;
     if (whole && !files.empty()) {
         for (const auto& p : checkSounds(out.sounds)) album.push_back(p);
+        for (const auto& p : checkBands(out.bands)) album.push_back(p);
         for (const auto& p : checkAlbum(out.tracks)) album.push_back(p);
         std::vector<double> apart;
         for (const auto& c : out.characters) apart.push_back(c.halvesApart);

@@ -255,6 +255,50 @@ Band bandOf(const std::vector<std::uint8_t>& module, const Rendering& mix, const
     return b;
 }
 
+void checkBand(Band& b) {
+    char line[160];
+    auto miss = [&](bool ok) {
+        if (!ok) b.floorsMissed.push_back(line);
+    };
+    std::snprintf(line, sizeof line, "the spectrum fills %.0f %% of 200 Hz-4 kHz, under 45 %%", 100 * b.spectrum.fill);
+    miss(b.spectrum.fill >= 0.45);
+    std::snprintf(line, sizeof line, "the two loudest channels hold %.0f %% of the energy, over 51 %%", 100 * b.loudestTwo);
+    miss(b.loudestTwo <= 0.51);
+    std::snprintf(line, sizeof line, "only %d channels hold 5 %% of the energy or more, under 5", b.channelsOverFive);
+    miss(b.channelsOverFive >= 5);
+    std::snprintf(line, sizeof line, "150-250 Hz holds %.1f %% of the energy, under 8 %%", 100 * b.spectrum.lowMid);
+    miss(b.spectrum.lowMid >= 0.08);
+    std::snprintf(line, sizeof line, "%.0f %% of %d chord changes off the bar line, under 30 %%", 100 * std::max(0.0, b.offBeatChanges),
+                  b.chordChanges);
+    miss(b.offBeatChanges >= 0.30);
+    std::snprintf(line, sizeof line, "%d channels are one-sided by 30 dB, over 1", b.oneSided);
+    miss(b.oneSided <= 1);
+    for (const auto& c : b.cymbals) {
+        std::snprintf(line, sizeof line, "the %s's tail repeats itself every %.0f ms (correlation %.2f, over 0.2)", c.name.c_str(),
+                      1000 * c.repeat.lag, c.repeat.correlation);
+        miss(c.repeat.correlation <= 0.2);
+    }
+}
+
+std::vector<std::string> checkBands(const std::vector<Band>& bands) {
+    std::vector<std::string> out;
+    const int tracks = static_cast<int>(bands.size());
+    int singable = 0, left = 0, right = 0, centre = 0;
+    for (const auto& b : bands) {
+        singable += b.leadRepeats >= 0.05 && b.leadSkips >= 0 && b.leadSkips <= 0.30;
+        left += b.leadSide == 'L';
+        right += b.leadSide == 'R';
+        centre += b.leadSide == 'C';
+    }
+    if (2 * singable < tracks)
+        out.push_back("the lead repeats 5 % of its notes and skips 3-4 semitones in at most 30 % of its intervals in only " +
+                      std::to_string(singable) + " of " + std::to_string(tracks) + " tracks");
+    // Two of the eight tracks on each side of the stage, in proportion for fewer.
+    for (const auto& [count, side] : {std::pair{left, "left of centre"}, std::pair{right, "right of centre"}, std::pair{centre, "centred"}})
+        if (4 * count < tracks) out.push_back(std::string("the lead stands ") + side + " in only " + std::to_string(count) + " of " + std::to_string(tracks) + " tracks");
+    return out;
+}
+
 std::string bandHeader() {
     return "track                 fill 150-250  top2 ch>5% 1side cymbal  lag  chg  off1   rep  skip  pan side";
 }
