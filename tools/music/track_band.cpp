@@ -315,11 +315,13 @@ std::string bandRow(const std::string& name, const Band& b) {
                                             [](const CymbalTail& x, const CymbalTail& y) { return x.repeat.correlation < y.repeat.correlation; });
         std::snprintf(cymbal, sizeof cymbal, "%6.2f %4.0f", b.cymbalRepeat, 1000 * worst->repeat.lag);
     }
+    char changes[16] = "   -";
+    if (b.offBeatChanges >= 0) std::snprintf(changes, sizeof changes, "%4d", b.chordChanges);
     char pan[16] = "   -";
     if (b.leadPan >= 0) std::snprintf(pan, sizeof pan, "%4.0f", b.leadPan);
     char line[256];
-    std::snprintf(line, sizeof line, "%-20s %s  %s %s %5d %5d %s %4d %s %s %s %s    %c", name.c_str(), share(b.spectrum.fill).c_str(),
-                  share(b.spectrum.lowMid).c_str(), share(b.loudestTwo).c_str(), b.channelsOverFive, b.oneSided, cymbal, b.chordChanges,
+    std::snprintf(line, sizeof line, "%-20s %s  %s %s %5d %5d %s %s %s %s %s %s    %c", name.c_str(), share(b.spectrum.fill).c_str(),
+                  share(b.spectrum.lowMid).c_str(), share(b.loudestTwo).c_str(), b.channelsOverFive, b.oneSided, cymbal, changes,
                   share(b.offBeatChanges).c_str(), share(b.leadRepeats).c_str(), share(b.leadSkips).c_str(), pan, b.leadSide);
     return line;
 }
