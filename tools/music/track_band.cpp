@@ -326,4 +326,18 @@ std::string bandRow(const std::string& name, const Band& b) {
     return line;
 }
 
+std::string cymbalsLine(const std::string& name, const Band& b) {
+    std::string s;
+    for (const auto& c : b.cymbals) {
+        char part[128];
+        if (c.repeat.lag > 0)
+            std::snprintf(part, sizeof part, "%s %s (note %d) %.2f at %.0f ms", s.empty() ? ":" : ",", c.name.c_str(), c.note,
+                          c.repeat.correlation, 1000 * c.repeat.lag);
+        else
+            std::snprintf(part, sizeof part, "%s %s (note %d) too short to repeat", s.empty() ? ":" : ",", c.name.c_str(), c.note);
+        s += part;
+    }
+    return s.empty() ? s : name + s;
+}
+
 }  // namespace albumcheck

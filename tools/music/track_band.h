@@ -79,5 +79,7 @@ std::vector<std::string> checkBands(const std::vector<Band>& bands);
 
 std::string bandHeader();
 std::string bandRow(const std::string& name, const Band& b);
+// "<track>: Ride (note 64) 0.12 at 212 ms, ..." for every cymbal; empty without cymbals.
+std::string cymbalsLine(const std::string& name, const Band& b);
 
 }  // namespace albumcheck
