@@ -26,7 +26,7 @@ score::Composition firstLight() {
                               Colour{.cutoff = 56, .resonance = 30, .sweepFrom = 28, .sweepTo = -6, .sweepSeconds = 0.25});
     const int pad = addVoice(s, "Morning pad", synth::pad("pad", {synth::Wave::Saw, 40, 5, 48, 0}),
                              {0.6, 0.8, 0.85, 0.9}, 44, true,
-                             Colour{.cutoff = 84, .sway = 18, .swaySeconds = 7.2});
+                             Colour{.cutoff = 88, .sway = 18, .swaySeconds = 7.2});
     // Keys comping left of centre under the lead: a tine piano whose hammer fades into the tone.
     const int keys = addVoice(s, "Dawn keys", synth::fm("keys", {1, 1, 1, 1.1, 3.2, 0.08, 48, 88}),
                               {0.003, 0.7, 0.4, 0.6}, 44, true,
@@ -45,16 +45,17 @@ score::Composition firstLight() {
     sounds.cymbalLevel = 34;
     const score::Kit kit = addKit(s, sounds);
 
-    // The lead right of centre, its answers and echo far left; the harp far right, the celesta left;
-    // the kick left of the snare, so the halves of the picture pulse apart on the beat.
-    const int chLead = s.channel(40), chEcho = s.channel(4), chArp = s.channel(60), chBell = s.channel(18);
-    const int chPad1 = s.channel(8), chPad2 = s.channel(28), chPad3 = s.channel(52);
+    // A stage: the lead right of centre with the celesta beside it, its answers and echo left of
+    // centre; the harp and the keys on the left, the pads spread across; the kick left of the
+    // snare, so the halves of the picture pulse apart on the beat.
+    const int chLead = s.channel(48), chEcho = s.channel(20), chArp = s.channel(10), chBell = s.channel(40);
+    const int chPad1 = s.channel(6), chPad2 = s.channel(24), chPad3 = s.channel(44);
     const int chBass = s.channel(30), chKick = s.channel(16), chSnare = s.channel(46);
     const int chHats = s.channel(22), chPerc = s.channel(34);
     const std::vector<int> keysChannels = {s.channel(14), s.channel(20), s.channel(26)};
     const std::vector<int> pads = {chPad1, chPad2, chPad3};
 
-    const score::Voice leadVoice{lead, 64, 0, 6, 8, 0x42, 2};
+    const score::Voice leadVoice{lead, 60, 0, 6, 8, 0x42, 2};
     const score::Voice answerVoice{echo, 44, 0, 6, 8, 0x42, 2};
     const score::Voice bassVoice{bass, 38};
     const score::Voice padVoice{pad, 56};
