@@ -51,27 +51,25 @@ Spectrum spectrumOf(const std::vector<float>& stereo, int sampleRate) {
     std::vector<std::complex<double>> x(n);
     std::vector<double> power(n / 2 + 1), fills;
     double all = 0, low = 0;
-    // -60 dBFS mean square over a window and both sides: quieter windows hold no sound to fill.
-    const double quiet = 1e-6;
+    // A window of the two sides' sum under -54 dBFS (each side at -60) holds no sound to fill.
+    const double quiet = 4e-6;
     for (size_t start = 0; start + n <= frames; start += n) {
         double meanSquare = 0;
-        // Left in the real part and right in the imaginary part: one transform gives both spectra.
         for (size_t i = 0; i < n; ++i) {
-            const double l = stereo[2 * (start + i)], r = stereo[2 * (start + i) + 1];
-            meanSquare += l * l + r * r;
-            x[i] = {window[i] * l, window[i] * r};
+            const double v = static_cast<double>(stereo[2 * (start + i)]) + stereo[2 * (start + i) + 1];
+            meanSquare += v * v;
+            x[i] = window[i] * v;
         }
         dsp::fft(x);
         for (size_t k = 1; k <= n / 2; ++k) {
-            const auto a = x[k], b = std::conj(x[(n - k) % n]);
-            power[k] = (std::norm(a + b) + std::norm(a - b)) / 4;
+            power[k] = std::norm(x[k]);
             all += power[k];
             if (k >= lowFrom && k < lowTo) low += power[k];
         }
-        if (meanSquare / (2.0 * n) < quiet) continue;
-        const double peak = *std::max_element(power.begin() + 1, power.end());
-        int within = 0;
-        for (size_t k = fillFrom; k < fillTo; ++k) within += power[k] >= peak * 1e-4;
+        if (meanSquare / static_cast<double>(n) < quiet) continue;
+        const auto first = power.begin() + static_cast<long>(fillFrom), last = power.begin() + static_cast<long>(fillTo);
+        const double peak = *std::max_element(first, last);
+        const auto within = std::count_if(first, last, [&](double p) { return p >= peak * 1e-4; });
         fills.push_back(static_cast<double>(within) / static_cast<double>(fillTo - fillFrom));
     }
     out.fill = median(fills);
