@@ -68,11 +68,11 @@ score::Composition lanternsAdrift() {
     // "and" of the second beat. The song opens on a bass walking down from the second degree.
     const score::Progression opening("Bbm7 Bbm7/Ab Dbmaj7/F Eb7sus4,Eb7", bar);
     const score::Progression shimmer("Ab,Ab/C Bb/Ab Dbmaj7/Ab,Dbmaj7 Bb/D,Eb", bar);
-    const score::Progression verse("Ab Bb/Ab,Bb/Ab,Eb/G Fm7,Fm7,Fm7/Eb Db,Db,Bbm7 Ab/C Dbmaj7 Bbm7,Bbm7,Bbm7/Ab "
+    const score::Progression verse("Ab Bb/Ab,Bb/Ab,Cm/G Fm7,Fm7,Fm7/Eb Db,Db,Bbm7 Ab/C Dbmaj7 Bbm7,Bbm7,Bbm7/Ab "
                                    "Eb7sus4,Eb7sus4,Eb7 Cm7,Cm7,Cm7/Bb Fm7,Fm7,Fm7/Eb Dbm6 Eb,Eb,Dbmaj7", bar);
     const score::Progression refrain("Dbmaj7 Eb/Db Ab/C Fm,Fm,Fm/Eb Gbmaj7 Fm7,Fm7/Eb Bbm7,Bbm7/Ab Db/Eb,Db/Eb,Eb7 Ab Ab,Fm7", bar);
     const score::Progression drift("Fm,Fm,Fm/Eb Ab/Eb,Ab/Eb,Eb Db E Dbm6 Eb7sus4,Eb7sus4,Eb7", bar);
-    const score::Progression home("Ab Bb/Ab,Bb/Ab,Eb/G Dbm6/Fb,Dbm6/Fb,Eb7 Ab Ab Ab", bar);
+    const score::Progression home("Ab Bb/Ab,Bb/Ab,Cm/G Dbm6/Fb,Dbm6/Fb,Eb7 Ab Ab Ab", bar);
 
     const char* verseLine =
         "r:2 Eb6:1 F6:1 Ab6:6 G6:2 | F6:3 D6:3 Eb6:6 | r:2 C6:1 Db6:1 Eb6:6 Eb6:2 | Ab5:8 r:2 F5:2 |"
