@@ -1,7 +1,8 @@
 // Lanterns Adrift: A flat major with a Lydian lift, a waltz at 90 BPM. A reed-like lead whose
-// filter swells open inside each note, right of centre and echoed a dotted quarter later on
-// the left; a kalimba turning over the chords, frame drums and a shaker instead of a kit. The
-// verses run twelve bars over a B flat major chord on an A flat pedal and a borrowed minor iv;
+// filter swells open inside each note, left of centre and echoed a dotted quarter later right
+// of it; a kalimba turning over the chords, a harmonium on the second and third beats, frame
+// drums and a shaker instead of a kit. The song opens on a bass walking down to the dominant;
+// the verses run twelve bars over a B flat major chord on an A flat pedal and a borrowed minor iv;
 // the ten-bar refrain starts on the fourth degree, its hook a two-and-four hemiola against the
 // waltz; a six-bar passage drifts through E major before the last refrains.
 #include "album.h"
