@@ -50,10 +50,10 @@ score::Composition lanternsAdrift() {
     // frame drums and the rim right.
     const int chLead = s.channel(18), chEcho = s.channel(42), chKalimba = s.channel(50);
     const int chGlock = s.channel(54), chBass = s.channel(30), chPad1 = s.channel(8);
-    const int chPad2 = s.channel(28), chPad3 = s.channel(48), chFrame = s.channel(50);
-    const int chRim = s.channel(46), chShaker = s.channel(28), chKick = s.channel(26);
+    const int chPad2 = s.channel(28), chPad3 = s.channel(48), chFrame = s.channel(52);
+    const int chRim = s.channel(46), chShaker = s.channel(28), chKick = s.channel(14);
     const std::vector<int> pads = {chPad1, chPad2, chPad3};
-    const std::vector<int> comp = {s.channel(34), s.channel(40), s.channel(46)};
+    const std::vector<int> comp = {s.channel(42), s.channel(48), s.channel(54)};
 
     const score::Voice leadVoice{lead, 52, 0, 5, 7, 0x33, 2};
     const score::Voice kalimbaVoice{kalimba, 38};
