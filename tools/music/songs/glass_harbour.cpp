@@ -157,8 +157,8 @@ score::Composition glassHarbour() {
     s.chords(hands, at(0), 4 * bar, intro, keysVoice, 60, "x.......x...x...");
     s.echo(chKeys2, chKeysEcho, at(0), 4 * bar - 3, 3, 0.5);
     s.bass(chBass, at(0), 4 * bar, intro, "R.......R...R...", bassVoice, bassRoot);
-    s.chords(pads, at(1), 3 * bar, score::Progression("F#m9,F#m9/E Dmaj9 Bm9,E7sus4", bar), padVoice, 53);
-    s.dynamics(pads, at(1), 2 * bar, 0.4, 1.0);
+    s.chords(pads, at(0), 4 * bar, intro, padVoice, 53);
+    s.dynamics(pads, at(0), 3 * bar, 0.2, 1.0);
     s.arpeggio(chHarp, at(2), 2 * bar, score::Progression("Dmaj9 Bm9,E7sus4", bar), "0.1.2.3.4.3.2.1.", harpVoice, 62);
     s.dynamics(chHarp, at(2), 2 * bar, 0.4, 0.9);
     s.melody(chBell, at(1), "E6:8 C#7:8 | B6:8 D7:8", bellVoice);
