@@ -59,11 +59,11 @@ score::Composition longWayHome() {
     const score::Voice leadVoice{lead, 64, 0, 6, 8, 0x43, 2};
     const score::Voice leadHigher{lead, 64, 3, 6, 8, 0x43, 2};   // the last chorus, in D flat
     const score::Voice pianoVoice{piano, 36};
-    const score::Voice arpVoice{piano, 24};
+    const score::Voice arpVoice{piano, 18};
     const score::Voice bassVoice{bass, 52};
     const score::Voice stringVoice{strings, 56};
     const score::Voice violinVoice{violins, 44};
-    const score::Voice celestaVoice{celesta, 34};
+    const score::Voice celestaVoice{celesta, 24};
 
     const int bar = s.rowsPerBar();
     auto at = [&](int b) { return s.bar(b); };
@@ -112,7 +112,7 @@ score::Composition longWayHome() {
         if (full) s.drums(chHats, at(b), bars * bar, "..h...h...h.h.h.", kit);
         // The brush circling the head between the strokes.
         s.drums(chSwish, at(b), bars * bar, "s.s.ss.ss.s.ss.s", kit);
-        s.dynamics(chSwish, at(b), bars * bar, full ? 0.35 : 0.25, full ? 0.35 : 0.25);
+        s.dynamics(chSwish, at(b), bars * bar, full ? 0.5 : 0.35, full ? 0.5 : 0.35);
     };
     auto tune = [&](int b, const char* line, const char* ornaments, const score::Voice& voice, int bars) {
         s.melody(chLead, at(b), line, voice);
