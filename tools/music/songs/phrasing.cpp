@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace phrasing {
 namespace {
@@ -75,6 +76,34 @@ void ornaments(score::Song& song, int channel, int row, std::string_view text, c
             fail(where + ": unknown ornament");
         i = j;
     }
+}
+
+
+score::Progression timed(std::string_view text) {
+    std::string symbols;
+    std::vector<int> lengths;
+    size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && (text[i] == ' ' || text[i] == '|' || text[i] == '\n')) ++i;
+        if (i == text.size()) break;
+        size_t end = i;
+        while (end < text.size() && text[end] != ' ' && text[end] != '|' && text[end] != '\n') ++end;
+        const std::string_view word = text.substr(i, end - i);
+        const size_t colon = word.find(':');
+        if (colon == std::string_view::npos) fail("chord '" + std::string(word) + "' has no length");
+        symbols += std::string(word.substr(0, colon)) + " ";
+        lengths.push_back(number(word.substr(colon + 1), 10, "chord '" + std::string(word) + "'"));
+        if (lengths.back() < 1) fail("chord '" + std::string(word) + "' has no length");
+        i = end;
+    }
+    score::Progression p(symbols, 1);
+    int row = 0;
+    for (size_t k = 0; k < p.chords.size(); ++k) {
+        p.chords[k].row = row;
+        row += lengths[k];
+    }
+    p.rows = row;
+    return p;
 }
 
 }  // namespace phrasing

@@ -19,4 +19,9 @@ void hold(score::Song& song, int channel, int row, int rows, char letter, int pa
 //   note before row 16. Rows are relative to `row`.
 void ornaments(score::Song& song, int channel, int row, std::string_view text, const score::Voice& voice);
 
+// A progression whose chords last as long as written, in rows: "Amaj9:16 G/B:8 A/C#:8" (a chord
+// on beat three), "D:14 F#m9:18" (an anticipation). '|' is a bar line and ignored. Throws on a
+// chord without a length.
+score::Progression timed(std::string_view text);
+
 }  // namespace phrasing
