@@ -88,15 +88,15 @@ score::Composition copperSkies() {
 
     // A call in two bars, the same call again, and its answer: a repeated-note hook that climbs by step.
     const char* chorusA =
-        "r:2 Bb5:2 Bb5:2 C6:2 Db6'D6:4 Eb6:4 | F6:2 Eb6:2 C6:4 Bb5:4 r:4 |"
+        "r:2 Bb5:2 Bb5:2 C6:2 Db6'D6:6 Eb6:2 | F6:2 Eb6:2 C6:4 Bb5:4 r:4 |"
         "r:2 Bb5:2 Bb5:2 C6:2 Eb6:2 Eb6:2 G6:4 | /F6:4 Eb6:2 Db6:2 Bb5:6 r:2 |"
-        "r:2 C6:2 C6:2 Eb6:2 F6:4 Ab6:4 | Gb6:2 F6:2 Eb6:2 Eb6:2 C6:4 r:4 |"
+        "r:2 C6:2 C6:2 Eb6:2 F6:6 Ab6:2 | Gb6:2 F6:2 Eb6:2 Eb6:2 C6:4 r:4 |"
         "r:2 G6:2 G6:2 F6:2 Eb6:4 D6:2 Eb6:2 | E6:6t1 F6:2 G6:4 r:4 |"
-        "Ab6:4 Ab6:2 G6:2 F6:4 C6:4 | Eb6:2 Eb6:2 D6:4 Bb5:4 r:4 |"
+        "Ab6:4 Ab6:2 G6:2 F6:6 C6:2 | Eb6:2 Eb6:2 D6:4 Bb5:4 r:4 |"
         "r:2 Bb5:2 C6:2 D6:2 Eb6:4 E6:4 | F6:4 Ab6:2 G6:2 F6:2 Eb6:2 D6:4";
     const char* chorusB =
         "Eb6:2 Eb6:2 Eb6:2 F6:2 G6:6 F6:2 | Eb6:4w C6:4 r:8 |"
-        "Eb6:2 Eb6:2 Eb6:2 F6:2 G6:4 Bb6:4 | Ab6:2 G6:2 F6:4 Eb6:4 r:4 |"
+        "Eb6:2 Eb6:2 Eb6:2 F6:2 G6:4 Bb6:4 | Ab6:2 G6:2 F6:2 F6:2 Eb6:4 r:4 |"
         "Ab6:2 Ab6:2 Ab6:2 Bb6:2 C7:6 Bb6:2 | Ab6:4 Gb6:4 Eb6:4 r:4 |"
         "r:2 Eb6:2 F6:2 G6:2 Bb6:4 G6:4 | \\G6:6 E6:2 C6:4 r:4 |"
         "r:2 F6:2 F6:2 G6:2 Ab6:6 G6:2 | F6:2 Eb6:2 D6:4 F6:4 D6:4 |"
