@@ -85,6 +85,7 @@ int printLeadBars(const std::filesystem::path& dir) {
 int printReferences(int count, char** paths) {
     std::puts(albumcheck::bandHeader().c_str());
     bool ok = true;
+    std::vector<std::string> cymbals;
     for (int i = 0; i < count; ++i) {
         const std::filesystem::path path(paths[i]);
         std::vector<std::uint8_t> bytes;
@@ -93,12 +94,17 @@ int printReferences(int count, char** paths) {
             continue;
         }
         try {
-            std::puts(albumcheck::bandRow(path.stem().string().substr(0, 20), albumcheck::referenceBand(bytes)).c_str());
+            const auto band = albumcheck::referenceBand(bytes);
+            std::puts(albumcheck::bandRow(path.stem().string().substr(0, 20), band).c_str());
+            cymbals.push_back(albumcheck::cymbalsLine(path.filename().string(), band));
         } catch (const std::exception& e) {
             std::cerr << path.string() << ": " << e.what() << "\n";
             ok = false;
         }
     }
+    std::puts("cymbal tails, the largest self-correlation from 30 to 500 ms:");
+    for (const auto& line : cymbals)
+        if (!line.empty()) std::printf("  %s\n", line.c_str());
     return ok ? 0 : 1;
 }
 

@@ -76,6 +76,9 @@ std::string reportTables(const AlbumReport& r) {
     for (size_t i = 0; i < r.tracks.size(); ++i) s += soundRow(r.tracks[i].name, r.sounds[i]) + "\n";
     s += "\n" + bandHeader() + "\n";
     for (size_t i = 0; i < r.tracks.size(); ++i) s += bandRow(r.tracks[i].name, r.bands[i]) + "\n";
+    s += "cymbal tails, the largest self-correlation from 30 to 500 ms:\n";
+    for (size_t i = 0; i < r.tracks.size(); ++i)
+        if (const auto line = cymbalsLine(r.tracks[i].name, r.bands[i]); !line.empty()) s += "  " + line + "\n";
     char line[160];
     std::snprintf(line, sizeof line, "crashes: %d, %.0f %% on bar 0 of an 8-bar block, %.0f %% of the gaps exactly 8 bars\n",
                   r.together.crashes, 100 * r.together.crashesOnBlock, 100 * r.together.gapsOfEight);

@@ -116,6 +116,41 @@ struct MetalSpec {
 // A seamless loop of metallic noise for hats, rides and crashes (shaped by envelopes).
 it::Sample metal(const std::string& name, const MetalSpec& spec);
 
+// A cymbal, hat or shaker: the stick's click, a wash of bright noise whose top falls as it rings,
+// and inharmonic partials made of noise (narrow resonances of a plate, and for a ride the
+// fewer, narrower ones of its cup). Every part is noise, so no stretch of the tail repeats
+// another: a partial's resonance forgets its phase within 1 / (pi x its width) seconds.
+//
+// With `loopSeconds` 0 the sample is a one-shot ringing out to silence within `seconds`. With
+// `loopSeconds` > 0 the ring falls to `heldLevel` of the strike (the wash by then as dark as it
+// gets) and the last `loopSeconds` hold that steady wash in a ping-pong loop, so a note's tail
+// repeats only every 2 x loopSeconds and the instrument's envelope sets how long it rings.
+// Stored 8-bit: every part is noise, which its 8-bit step stays well under.
+struct CymbalSpec {
+    double seconds = 0.4;          // the whole sample
+    double loopSeconds = 0;        // the held wash at its end; 0: a one-shot
+    double attackSeconds = 0.0005; // rise to full (a shaker's swing is slower than a stick)
+    double decaySeconds = 0.12;    // time constant of the ring (to silence, or to `heldLevel`)
+    double heldLevel = 0.3;        // level of the held wash, looped samples only
+    double strike = 0.5;           // level of the click against the ring
+    double strikeSeconds = 0.004;  // its time constant
+    double lowHz = 6000;           // the wash's high-pass
+    double brightHz = 16000;       // its low-pass at the strike (at most 0.45 x `rate`)
+    double darkHz = 9000;          // the low-pass it falls to
+    double darkenSeconds = 0.15;   // time constant of that fall
+    double metallic = 0.35;        // level of the plate's partials against the wash
+    double partialHz = 520;        // the lowest of them; the rest at a plate's ratios
+    double partialWidthHz = 110;   // each one's bandwidth
+    double bell = 0;               // level of the cup's partials
+    double bellHz = 780;
+    double bellWidthHz = 14;
+    double bellSeconds = 0.5;      // time constant of the cup
+    double grain = 0;              // 0..1: the wash comes in bursts of beads (a shaker)
+    int rate = 32000;              // the rate that note C-5 plays the sample at
+    unsigned seed = 1;
+};
+it::Sample cymbal(const std::string& name, const CymbalSpec& spec);
+
 // A sample set holding one sample mapped to every note.
 SampleSet single(it::Sample sample);
 

@@ -51,27 +51,25 @@ Spectrum spectrumOf(const std::vector<float>& stereo, int sampleRate) {
     std::vector<std::complex<double>> x(n);
     std::vector<double> power(n / 2 + 1), fills;
     double all = 0, low = 0;
-    // -60 dBFS mean square over a window and both sides: quieter windows hold no sound to fill.
-    const double quiet = 1e-6;
+    // A window of the two sides' sum under -54 dBFS (each side at -60) holds no sound to fill.
+    const double quiet = 4e-6;
     for (size_t start = 0; start + n <= frames; start += n) {
         double meanSquare = 0;
-        // Left in the real part and right in the imaginary part: one transform gives both spectra.
         for (size_t i = 0; i < n; ++i) {
-            const double l = stereo[2 * (start + i)], r = stereo[2 * (start + i) + 1];
-            meanSquare += l * l + r * r;
-            x[i] = {window[i] * l, window[i] * r};
+            const double v = static_cast<double>(stereo[2 * (start + i)]) + stereo[2 * (start + i) + 1];
+            meanSquare += v * v;
+            x[i] = window[i] * v;
         }
         dsp::fft(x);
         for (size_t k = 1; k <= n / 2; ++k) {
-            const auto a = x[k], b = std::conj(x[(n - k) % n]);
-            power[k] = (std::norm(a + b) + std::norm(a - b)) / 4;
+            power[k] = std::norm(x[k]);
             all += power[k];
             if (k >= lowFrom && k < lowTo) low += power[k];
         }
-        if (meanSquare / (2.0 * n) < quiet) continue;
-        const double peak = *std::max_element(power.begin() + 1, power.end());
-        int within = 0;
-        for (size_t k = fillFrom; k < fillTo; ++k) within += power[k] >= peak * 1e-4;
+        if (meanSquare / static_cast<double>(n) < quiet) continue;
+        const auto first = power.begin() + static_cast<long>(fillFrom), last = power.begin() + static_cast<long>(fillTo);
+        const double peak = *std::max_element(first, last);
+        const auto within = std::count_if(first, last, [&](double p) { return p >= peak * 1e-4; });
         fills.push_back(static_cast<double>(within) / static_cast<double>(fillTo - fillFrom));
     }
     out.fill = median(fills);
@@ -315,13 +313,29 @@ std::string bandRow(const std::string& name, const Band& b) {
                                             [](const CymbalTail& x, const CymbalTail& y) { return x.repeat.correlation < y.repeat.correlation; });
         std::snprintf(cymbal, sizeof cymbal, "%6.2f %4.0f", b.cymbalRepeat, 1000 * worst->repeat.lag);
     }
+    char changes[16] = "   -";
+    if (b.offBeatChanges >= 0) std::snprintf(changes, sizeof changes, "%4d", b.chordChanges);
     char pan[16] = "   -";
     if (b.leadPan >= 0) std::snprintf(pan, sizeof pan, "%4.0f", b.leadPan);
     char line[256];
-    std::snprintf(line, sizeof line, "%-20s %s  %s %s %5d %5d %s %4d %s %s %s %s    %c", name.c_str(), share(b.spectrum.fill).c_str(),
-                  share(b.spectrum.lowMid).c_str(), share(b.loudestTwo).c_str(), b.channelsOverFive, b.oneSided, cymbal, b.chordChanges,
+    std::snprintf(line, sizeof line, "%-20s %s  %s %s %5d %5d %s %s %s %s %s %s    %c", name.c_str(), share(b.spectrum.fill).c_str(),
+                  share(b.spectrum.lowMid).c_str(), share(b.loudestTwo).c_str(), b.channelsOverFive, b.oneSided, cymbal, changes,
                   share(b.offBeatChanges).c_str(), share(b.leadRepeats).c_str(), share(b.leadSkips).c_str(), pan, b.leadSide);
     return line;
+}
+
+std::string cymbalsLine(const std::string& name, const Band& b) {
+    std::string s;
+    for (const auto& c : b.cymbals) {
+        char part[128];
+        if (c.repeat.lag > 0)
+            std::snprintf(part, sizeof part, "%s %s (note %d) %.2f at %.0f ms", s.empty() ? ":" : ",", c.name.c_str(), c.note,
+                          c.repeat.correlation, 1000 * c.repeat.lag);
+        else
+            std::snprintf(part, sizeof part, "%s %s (note %d) too short to repeat", s.empty() ? ":" : ",", c.name.c_str(), c.note);
+        s += part;
+    }
+    return s.empty() ? s : name + s;
 }
 
 }  // namespace albumcheck

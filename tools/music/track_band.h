@@ -17,8 +17,9 @@ namespace albumcheck {
 
 struct Spectrum {
     double fill = 0;     // median over 4096-frame windows with sound of the share of 200 Hz-4 kHz
-                         // bins within 40 dB of the window's loudest bin
+                         // bins within 40 dB of the loudest of them
     double lowMid = 0;   // share of the energy at 150-250 Hz
+    // Both of the two sides' sum (what a listener in the middle hears), Hann-windowed.
 };
 Spectrum spectrumOf(const std::vector<float>& stereo, int sampleRate);
 
@@ -79,5 +80,7 @@ std::vector<std::string> checkBands(const std::vector<Band>& bands);
 
 std::string bandHeader();
 std::string bandRow(const std::string& name, const Band& b);
+// "<track>: Ride (note 64) 0.12 at 212 ms, ..." for every cymbal; empty without cymbals.
+std::string cymbalsLine(const std::string& name, const Band& b);
 
 }  // namespace albumcheck
