@@ -58,6 +58,48 @@ TEST(Synth, ToneBandsStayBelowNyquistAtEveryNote) {
     }
 }
 
+// An ensemble's loops hold several detuned voices; their sharpest one's top harmonic stays under
+// 20 kHz at every note of the range, and the loops keep the harmonics a band can hold.
+TEST(Synth, EnsembleBandsStayBelowNyquistAtEveryNote) {
+    for (int voices : {1, 5}) {
+        const auto set = synth::ensemble("e", {.wave = synth::Wave::Saw, .maxHarmonics = 30, .voices = voices,
+                                                .cyclesPerLoop = 32, .lowNote = 36, .highNote = 96});
+        ASSERT_GT(set.samples.size(), 2u);
+        for (size_t i = 0; i < set.samples.size(); ++i) {
+            const auto& s = set.samples[i];
+            ASSERT_TRUE(s.loop);
+            // The bins of the loop: bin j sounds at j x (rate / loop length) x (note / middle C).
+            const double binHz = s.c5Speed / static_cast<double>(s.data.size()) / synth::middleC;
+            const int top = highestHarmonic(s);
+            for (int note = 36; note <= 96; ++note)
+                if (set.sampleForNote[static_cast<size_t>(note)] == static_cast<int>(i))
+                    EXPECT_LT(top * binHz * synth::noteHz(note), 20000.0) << "note " << note;
+            // The lowest band keeps the harmonics asked for.
+            if (i == 0) EXPECT_GT(top * binHz * synth::noteHz(36), 25 * synth::noteHz(36));
+        }
+    }
+    EXPECT_THROW(synth::ensemble("e", {.voices = 2}), std::invalid_argument);
+}
+
+// A choir's vowel lifts the harmonics under its formants: "ah" near 730 Hz over those near
+// 1800 Hz, where "ee" has a trough; without a vowel the saw simply falls.
+TEST(Synth, EnsembleVowelsShapeTheHarmonics) {
+    auto levelNear = [](synth::Vowel vowel, double hz) {
+        const auto set = synth::ensemble("e", {.voices = 1, .cyclesPerLoop = 8, .vowel = vowel, .lowNote = 48, .highNote = 59});
+        const auto& s = set.samples[0];
+        const size_t n = s.data.size();
+        const double bandHz = synth::noteHz(53);   // the band's middle note places the formants
+        const int k = static_cast<int>(std::lround(hz / bandHz));
+        std::complex<double> acc;
+        for (size_t i = 0; i < n; ++i)
+            acc += std::polar(static_cast<double>(s.data[i]), -2 * std::numbers::pi * static_cast<double>(k * 8 * i) / static_cast<double>(n));
+        return std::abs(acc) * k;   // undo the saw's 1/k
+    };
+    EXPECT_GT(levelNear(synth::Vowel::Ah, 730), 3 * levelNear(synth::Vowel::Ah, 1800));
+    EXPECT_LT(levelNear(synth::Vowel::Ee, 1300), 0.3 * levelNear(synth::Vowel::Ee, 2290));
+    EXPECT_NEAR(levelNear(synth::Vowel::None, 730), levelNear(synth::Vowel::None, 1800), 0.05 * levelNear(synth::Vowel::None, 730));
+}
+
 // Short notes stop after some fraction of a cycle; a tone's sample starts where those
 // fractions average out, so a run of short notes leaves no DC: the running sum over a cycle
 // averages near zero, where starting at the pulse's edge would not.
@@ -80,6 +122,8 @@ TEST(Synth, LoopsAreSeamless) {
         synth::tone("saw", {synth::Wave::Saw, 48, 0, 36, 60}).samples[0],
         synth::tone("breathing", {synth::Wave::Saw, 24, 0, 48, 59, 8, 2}).samples[0],
         synth::pad("pad", {synth::Wave::Saw, 10, 3, 96, 6}).samples[0],
+        synth::ensemble("strings", {.voices = 5}).samples[1],
+        synth::ensemble("choir", {.wave = synth::Wave::Triangle, .vowel = synth::Vowel::Oo}).samples[0],
         synth::fm("bell", {1, 7, 2, 1.0, 3.0, 0.05, 60, 84}).samples[0],
         synth::fm("keys", {1, 1, 1, 1.2, 0, 0, 48, 72}).samples[0],
         synth::metal("metal", {}),

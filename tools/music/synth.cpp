@@ -289,29 +289,78 @@ SampleSet tone(const std::string& name, const ToneSpec& spec) {
     return set;
 }
 
-SampleSet pad(const std::string& name, const PadSpec& spec) {
-    if (spec.voices != 1 && spec.voices != 3 && spec.voices != 5) throw std::invalid_argument("synth: pad voices must be 1, 3 or 5");
-    const int period = nextPowerOfTwo(std::max(16, 3 * spec.harmonics));
-    const int frames = period * spec.cyclesPerLoop;
+namespace {
+
+// `frames` frames holding `cycles` cycles of the centre voice and, for 3 or 5 voices, cycles
+// +-1 and +-2 of the others, quieter and at fixed random phases; harmonic k of each weighted
+// by `gain(k)`.
+template <typename Gain>
+std::vector<double> detuned(Wave wave, int harmonics, int voices, int cycles, int frames, Gain gain) {
+    if (voices != 1 && voices != 3 && voices != 5) throw std::invalid_argument("synth: detuned voices must be 1, 3 or 5");
     static constexpr int offsets[] = {0, -1, 1, -2, 2};
     static constexpr double levels[] = {1.0, 0.8, 0.8, 0.55, 0.55};
     std::vector<double> x(static_cast<size_t>(frames), 0.0);
     Noise phases(7);
-    for (int v = 0; v < spec.voices; ++v) {
-        const int cycles = spec.cyclesPerLoop + offsets[v];
-        for (int k = 1; k <= spec.harmonics; ++k) {
-            const auto c = harmonic(spec.wave, k) * rolloff(spec.brightness, k) * levels[v];
+    for (int v = 0; v < voices; ++v) {
+        const int voiceCycles = cycles + offsets[v];
+        for (int k = 1; k <= harmonics; ++k) {
+            const auto c = harmonic(wave, k) * gain(k) * levels[v];
             if (std::abs(c) == 0) continue;
             const double shift = v == 0 ? 0.0 : pi * phases.next();
             for (int n = 0; n < frames; ++n) {
-                const double ph = 2 * pi * static_cast<double>(k) * cycles * n / frames + shift;
+                const double ph = 2 * pi * static_cast<double>(k) * voiceCycles * n / frames + shift;
                 x[static_cast<size_t>(n)] += c.real() * std::cos(ph) + c.imag() * std::sin(ph);
             }
         }
     }
+    return x;
+}
+
+// A vowel's formant peaks: the weight of a harmonic at `hz`.
+double formant(Vowel vowel, double hz) {
+    struct Peak {
+        double hz, level, width;
+    };
+    static constexpr Peak ah[] = {{730, 1.0, 160}, {1090, 0.6, 200}, {2440, 0.35, 300}};
+    static constexpr Peak oo[] = {{300, 1.0, 120}, {870, 0.4, 180}, {2240, 0.15, 300}};
+    static constexpr Peak ee[] = {{270, 1.0, 120}, {2290, 0.5, 260}, {3010, 0.4, 300}};
+    const Peak* peaks = vowel == Vowel::Ah ? ah : vowel == Vowel::Oo ? oo : vowel == Vowel::Ee ? ee : nullptr;
+    if (!peaks) return 1.0;
+    double g = 0.08;
+    for (int i = 0; i < 3; ++i) g += peaks[i].level * std::exp(-std::pow((hz - peaks[i].hz) / peaks[i].width, 2));
+    return g;
+}
+
+}  // namespace
+
+SampleSet pad(const std::string& name, const PadSpec& spec) {
+    const int period = nextPowerOfTwo(std::max(16, 3 * spec.harmonics));
+    const auto x = detuned(spec.wave, spec.harmonics, spec.voices, spec.cyclesPerLoop, period * spec.cyclesPerLoop,
+                           [&](int k) { return rolloff(spec.brightness, k); });
     SampleSet set;
     set.samples.push_back(loopedSample(name, x, 0, period * middleC));
     set.sampleForNote.fill(0);
+    return set;
+}
+
+SampleSet ensemble(const std::string& name, const EnsembleSpec& spec) {
+    if (spec.cyclesPerLoop < 8) throw std::invalid_argument("synth: an ensemble loop needs at least 8 cycles");
+    SampleSet set;
+    const auto list = bands(spec.lowNote, spec.highNote, spec.maxHarmonics);
+    const int spread = spec.voices == 5 ? 2 : spec.voices == 3 ? 1 : 0;
+    for (size_t i = 0; i < list.size(); ++i) {
+        const Band& b = list[i];
+        // The sharpest voice runs `spread` cycles a loop ahead: its top harmonic must fit too.
+        const int harmonics = std::max(1, b.harmonics * spec.cyclesPerLoop / (spec.cyclesPerLoop + spread));
+        // Frames a cycle: just over two a harmonic, so the loop stays short.
+        const int period = std::max(16, (5 * harmonics + 1) / 2);
+        const double bandHz = noteHz((b.low + b.high) / 2);
+        const auto x = detuned(spec.wave, harmonics, spec.voices, spec.cyclesPerLoop, period * spec.cyclesPerLoop, [&](int k) {
+            return rolloff(spec.brightness, k) * formant(spec.vowel, k * bandHz);
+        });
+        set.samples.push_back(loopedSample(name + " " + std::to_string(i + 1), x, 0, period * middleC));
+        mapBand(set, b, static_cast<int>(i), i == 0, i + 1 == list.size());
+    }
     return set;
 }
 

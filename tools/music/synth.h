@@ -53,6 +53,27 @@ struct PadSpec {
 // A looped chorus of detuned waves: one sample, a whole number of cycles of every voice.
 SampleSet pad(const std::string& name, const PadSpec& spec);
 
+enum class Vowel { None, Ah, Oo, Ee };
+
+struct EnsembleSpec {
+    Wave wave = Wave::Saw;
+    int maxHarmonics = 24;     // cap on the harmonics of any band
+    double brightness = 0;     // harmonic where a gentle roll-off begins; 0 none
+    int voices = 3;            // detuned players: 1, 3 or 5
+    int cyclesPerLoop = 64;    // the centre voice's cycles in a band's loop; the others have 1 or
+                               // 2 more or fewer, so they drift through each other once (twice)
+                               // a loop: 64 cycles beat about 4 times a second at middle C
+    Vowel vowel = Vowel::None; // formant peaks over the harmonics (a choir), placed for each
+                               // band's middle note
+    int lowNote = 48;          // range the instrument is played in
+    int highNote = 84;
+};
+// A section of players (strings, a choir, a doubled or detuned layer): like `pad`, a loop of
+// detuned voices, but one band-limited sample per octave band, so the section keeps its top
+// harmonics in the low bands and stays under ~19 kHz in the high ones (the sharpest voice
+// included). Each loop holds a whole number of every voice's cycles.
+SampleSet ensemble(const std::string& name, const EnsembleSpec& spec);
+
 struct FmSpec {
     int carrierRatio = 1;
     int modulatorNumerator = 1;    // modulator frequency = numerator / denominator x carrier base
