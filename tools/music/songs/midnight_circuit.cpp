@@ -101,7 +101,7 @@ score::Composition midnightCircuit() {
         score::Progression("Bm9 E9,E9/D Amaj7/C# Dmaj7 G#m7b5,C#7 F#m9 F#m9/E Dmaj7,C#m7 Bm7 Bm7/A Gmaj7 C#7sus4,C#7", bar),
         {3, 5, 9, 11}, 2, bar);
     const score::Progression dark = anticipate(
-        score::Progression("Dmaj9 Dmaj9/C# Bm9 Bm9/A Gmaj7 Gmaj7,F#m9 Em9 Dmaj9,Amaj7/C# C#7sus4 C#7", bar), {2, 4, 6}, 2, bar);
+        score::Progression("Dmaj9 C#m7 Bm9 Bm9/A Gmaj7 Gmaj7,F#m9 Em9 Dmaj9,Amaj7/C# C#7sus4 C#7", bar), {2, 4, 6}, 2, bar);
     const score::Progression rise("Gmaj7/F# G/F# C#7", bar);
     const score::Progression coda("F#m9 Gmaj7/F# F#m9 Gmaj7/F# F#m9 F#m9", bar);
 
@@ -233,7 +233,9 @@ score::Composition midnightCircuit() {
     s.drums(chSnare, at(44), 6 * bar, "........s.......", kit);
     s.drums(chHats, at(44), 6 * bar, "..h...h...h...h.", kit);
     s.dynamics({chKick, chSnare, chHats}, at(44), 6 * bar, 0.7, 1.0);
-    s.arpeggio(chChip, at(46), 4 * bar, dark, "0.1.2.3.", chipVoice, 66);
+    // The chip arpeggio joins for the breakdown's last four bars, on their chords.
+    const score::Progression darkTail("Em9 Dmaj9,Amaj7/C# C#7sus4 C#7", bar);
+    s.arpeggio(chChip, at(46), 4 * bar, darkTail, "0.1.2.3.", chipVoice, 66);
     s.dynamics(chChip, at(46), 4 * bar, 0.3, 0.8);
 
     // Rise: three bars, the Phrygian chord over the pedal and the dominant.

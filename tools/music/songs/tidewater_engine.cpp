@@ -101,9 +101,9 @@ score::Composition tidewaterEngine() {
         return t;
     };
 
-    // The intro walks its bass up from C before anything settles; the theme and the surge
+    // The intro walks its bass down from C before anything settles; the theme and the surge
     // change on the fifth beat as well as the first, and hold some chords two bars.
-    const score::Progression intro = onGroups(score::Progression("Cm,Bb/D Eb,Fm7 Abmaj7,Bb G7sus4,G7", bar), bar);
+    const score::Progression intro = onGroups(score::Progression("Cm,Cm/Bb Abmaj7,G7sus4 Fm7,Fm7/Ab G7sus4,G7", bar), bar);
     const score::Progression theme = onGroups(
         score::Progression("Cm Abmaj7,Bb Eb/G Fm7,G7sus4 Abmaj7 Bb,Bb/D Eb Fm7,Fm7/Eb Dm7b5,G7 Cm", bar), bar);
     const score::Progression surge = onGroups(
@@ -168,7 +168,7 @@ score::Composition tidewaterEngine() {
     const char* bowTheme = "1.........................2.";
     const char* bowSurge = "2...............1...........";
 
-    // Intro: the kick and a ticker count the groups, the bass walks up under the stabs, the
+    // Intro: the kick and a ticker count the groups, the bass walks down under the stabs, the
     // pad and the bowed line come in on the second pass.
     s.drums(chKick, at(0), 2 * bar, kicks, kit);
     s.drums(chTickL, at(0), 2 * bar, bars("h.....|h.....|h...|h.....|h....."), kit);
