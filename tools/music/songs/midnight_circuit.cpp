@@ -75,12 +75,12 @@ score::Composition midnightCircuit() {
 
     // A stage: the lead left of centre, its echo right of it; the keys right, the glass and
     // the chip arpeggio further right; the pad's three voices across the whole width; the bass
-    // and kick in the middle, the snare a little right, the ride left and the hats right.
-    const int chLead = s.channel(18), chEcho = s.channel(40), chChip = s.channel(52), chGlass = s.channel(46);
+    // and kick in the middle, the snare a little right, the ride left and the hats just left of centre.
+    const int chLead = s.channel(20), chEcho = s.channel(40), chChip = s.channel(52), chGlass = s.channel(46);
     const int chPad1 = s.channel(8), chPad2 = s.channel(30), chPad3 = s.channel(56);
     const int chKeys1 = s.channel(36), chKeys2 = s.channel(42), chKeys3 = s.channel(48);
     const int chBass = s.channel(32), chKick = s.channel(30), chSnare = s.channel(38);
-    const int chGhost = s.channel(24), chHats = s.channel(44), chRide = s.channel(16), chPerc = s.channel(34);
+    const int chGhost = s.channel(24), chHats = s.channel(30), chRide = s.channel(16), chPerc = s.channel(34);
     const std::vector<int> pads = {chPad1, chPad2, chPad3};
     const std::vector<int> keyboard = {chKeys1, chKeys2, chKeys3};
 
