@@ -65,26 +65,52 @@ Biquad pass(double hz, double q, int sampleRate, bool high) {
 Biquad Biquad::lowpass(double hz, double q, int sampleRate) { return pass(hz, q, sampleRate, false); }
 Biquad Biquad::highpass(double hz, double q, int sampleRate) { return pass(hz, q, sampleRate, true); }
 
-Rendering render(const std::vector<std::uint8_t>& module, const std::vector<int>& mutedInstruments, const std::vector<int>& soloChannels) {
-    Rendering out;
-    std::ostringstream log;
+namespace {
+
+// The module as the player's engine opens it: played once, 8-tap interpolation; the instruments
+// listed muted, and every channel but those in `soloChannels` when any are given (every channel
+// when `silent`).
+std::unique_ptr<openmpt::module_ext> open(const std::vector<std::uint8_t>& module, std::ostringstream& log,
+                                          const std::vector<int>& mutedInstruments, const std::vector<int>& soloChannels,
+                                          bool silent = false) {
     const std::map<std::string, std::string> ctls = {{"play.at_end", "stop"}};
     std::unique_ptr<openmpt::module_ext> mod;
     try {
         mod = std::make_unique<openmpt::module_ext>(module, log, ctls);
-        if (!mutedInstruments.empty() || !soloChannels.empty()) {
+        if (!mutedInstruments.empty() || !soloChannels.empty() || silent) {
             auto* interactive = static_cast<openmpt::ext::interactive*>(mod->get_interface(openmpt::ext::interactive_id));
             if (!interactive) throw std::runtime_error("no interactive interface");
             for (int i : mutedInstruments) interactive->set_instrument_mute_status(i, true);
-            if (!soloChannels.empty())
+            if (!soloChannels.empty() || silent)
                 for (int c = 0; c < mod->get_num_channels(); ++c)
-                    interactive->set_channel_mute_status(c, std::find(soloChannels.begin(), soloChannels.end(), c) == soloChannels.end());
+                    interactive->set_channel_mute_status(c, silent || std::find(soloChannels.begin(), soloChannels.end(), c) == soloChannels.end());
         }
     } catch (const std::exception& e) {
         throw std::runtime_error(std::string("libopenmpt refused the module: ") + e.what());
     }
     mod->set_render_param(openmpt::module::RENDER_INTERPOLATIONFILTER_LENGTH, 8);
     mod->set_repeat_count(0);
+    return mod;
+}
+
+// Appends up to `frames` frames (all there are when 0) of the module's rendering to `stereo`.
+void readInto(openmpt::module& mod, std::vector<float>& stereo, size_t frames = 0) {
+    std::vector<float> chunk(2 * 4096);
+    for (size_t done = 0; frames == 0 || done < frames;) {
+        const size_t want = frames == 0 ? 4096 : std::min<size_t>(4096, frames - done);
+        const size_t got = mod.read_interleaved_stereo(rate, want, chunk.data());
+        if (got == 0) break;
+        stereo.insert(stereo.end(), chunk.begin(), chunk.begin() + static_cast<long>(2 * got));
+        done += got;
+    }
+}
+
+}  // namespace
+
+Rendering render(const std::vector<std::uint8_t>& module, const std::vector<int>& mutedInstruments, const std::vector<int>& soloChannels) {
+    Rendering out;
+    std::ostringstream log;
+    auto mod = open(module, log, mutedInstruments, soloChannels);
     out.log = log.str();
     out.engineSeconds = mod->get_duration_seconds();
     out.channels = mod->get_num_channels();
@@ -94,13 +120,30 @@ Rendering render(const std::vector<std::uint8_t>& module, const std::vector<int>
     out.orders = mod->get_num_orders();
     out.title = mod->get_metadata("title");
     out.message = mod->get_metadata("message");
-    std::vector<float> chunk(2 * 4096);
-    for (;;) {
-        const size_t got = mod->read_interleaved_stereo(rate, 4096, chunk.data());
-        if (got == 0) break;
-        out.stereo.insert(out.stereo.end(), chunk.begin(), chunk.begin() + static_cast<long>(2 * got));
-    }
+    readInto(*mod, out.stereo);
     return out;
+}
+
+void render(const std::vector<std::uint8_t>& module, const std::vector<int>& soloChannels,
+            const std::function<void(const float* stereo, size_t frames)>& sink) {
+    std::ostringstream log;
+    auto mod = open(module, log, {}, soloChannels);
+    std::vector<float> chunk(2 * 4096);
+    while (const size_t got = mod->read_interleaved_stereo(rate, 4096, chunk.data())) sink(chunk.data(), got);
+}
+
+std::vector<float> renderNote(const std::vector<std::uint8_t>& module, int instrument, int note, double seconds) {
+    std::ostringstream log;
+    auto mod = open(module, log, {}, {}, true);
+    auto* interactive = static_cast<openmpt::ext::interactive*>(mod->get_interface(openmpt::ext::interactive_id));
+    try {
+        interactive->play_note(instrument, note, 1.0, 0.0);
+    } catch (const std::exception& e) {
+        throw std::runtime_error("libopenmpt cannot play instrument " + std::to_string(instrument + 1) + ": " + e.what());
+    }
+    std::vector<float> stereo;
+    readInto(*mod, stereo, static_cast<size_t>(seconds * rate));
+    return stereo;
 }
 
 std::vector<double> loudnessSteps(const std::vector<float>& stereo, int sampleRate, double leftWeight, double rightWeight) {

@@ -3,6 +3,7 @@
 // interpolation filter, volume ramping, played once) and measures the result: length, peak,
 // integrated loudness (ITU-R BS.1770 K-weighting with gating), silences and DC offset.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,14 @@ struct Rendering {
 // are muted, and every channel but those in `soloChannels` (0-based) when any are given.
 Rendering render(const std::vector<std::uint8_t>& module, const std::vector<int>& mutedInstruments = {},
                  const std::vector<int>& soloChannels = {});
+
+// The same rendering handed to `sink` a piece at a time, kept nowhere.
+void render(const std::vector<std::uint8_t>& module, const std::vector<int>& soloChannels,
+            const std::function<void(const float* stereo, size_t frames)>& sink);
+
+// `seconds` of one note struck alone at full volume on `instrument` (0-based; a sample when the
+// module has no instruments), `note` 0..119 with 60 middle C, every channel of the song muted.
+std::vector<float> renderNote(const std::vector<std::uint8_t>& module, int instrument, int note, double seconds);
 
 // Mean square of the K-weighted signal per 100 ms step, the channels summed with the weights
 // given.

@@ -4,6 +4,9 @@
 // misses, and writes each rendering as a 16-bit WAV file into <wav dir> and its spectrogram as
 // NN.png into <png dir> when they are given. Exit status 1 when any floor is missed.
 //
+// orvanta_albumcheck --reference <module>...: measures other trackers' modules (IT, XM, S3M, MOD)
+// as the album's tracks are and prints the band's table for them, for comparison.
+//
 // orvanta_albumcheck <dir> --lead-bars: prints every lead bar of the album's modules (rhythm and
 // intervals from the bar's first note, bars from the scores), the form of the reference file
 // that later albums are compared against.
@@ -49,7 +52,8 @@ bool writeWav(const std::filesystem::path& path, const std::vector<float>& stere
 int usage() {
     std::cerr << "usage: orvanta_albumcheck <directory holding the .it files> [--wav <directory for WAV files>] "
                  "[--spectrogram <directory for PNG files>] [<track number 1..8>...]\n"
-                 "       orvanta_albumcheck <directory holding the .it files> --lead-bars\n";
+                 "       orvanta_albumcheck <directory holding the .it files> --lead-bars\n"
+                 "       orvanta_albumcheck --reference <module file>...\n";
     return 2;
 }
 
@@ -78,10 +82,37 @@ int printLeadBars(const std::filesystem::path& dir) {
     return 0;
 }
 
+int printReferences(int count, char** paths) {
+    std::puts(albumcheck::bandHeader().c_str());
+    bool ok = true;
+    std::vector<std::string> cymbals;
+    for (int i = 0; i < count; ++i) {
+        const std::filesystem::path path(paths[i]);
+        std::vector<std::uint8_t> bytes;
+        if (!readModule(path, bytes)) {
+            ok = false;
+            continue;
+        }
+        try {
+            const auto band = albumcheck::referenceBand(bytes);
+            std::puts(albumcheck::bandRow(path.stem().string().substr(0, 20), band).c_str());
+            cymbals.push_back(albumcheck::cymbalsLine(path.filename().string(), band));
+        } catch (const std::exception& e) {
+            std::cerr << path.string() << ": " << e.what() << "\n";
+            ok = false;
+        }
+    }
+    std::puts("cymbal tails, the largest self-correlation from 30 to 500 ms:");
+    for (const auto& line : cymbals)
+        if (!line.empty()) std::printf("  %s\n", line.c_str());
+    return ok ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) return usage();
+    if (std::string(argv[1]) == "--reference") return argc > 2 ? printReferences(argc - 2, argv + 2) : usage();
     if (argc == 3 && std::string(argv[2]) == "--lead-bars") return printLeadBars(argv[1]);
     const auto& tracks = album::tracks();
     std::string wavDir, pngDir;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <stdexcept>
 
 namespace albumcheck {
 
@@ -26,10 +27,13 @@ AlbumReport checkAlbumTracks(const std::vector<TrackFile>& files, const std::set
             const auto content = readContent(file.bytes);
             out.writings.push_back(writingOf(content, file.material, report.key));
             out.sounds.push_back(soundOf(file.bytes, report.rendering, content, out.writings.back()));
+            out.bands.push_back(bandOf(file.bytes, report.rendering, &out.writings.back(), &content));
+            checkBand(out.bands.back());
         } catch (const std::exception& e) {
             report.problems.push_back(e.what());
-            out.writings.emplace_back();
-            out.sounds.emplace_back();
+            out.writings.resize(t + 1);
+            out.sounds.resize(t + 1);
+            out.bands.resize(t + 1);
         }
         out.seconds += report.figures.seconds;
         report.rendering.stereo = {};   // the rest needs only the figures
@@ -37,12 +41,13 @@ AlbumReport checkAlbumTracks(const std::vector<TrackFile>& files, const std::set
     out.together = compareWriting(out.writings, names, reference);
     for (size_t i = 0; i < files.size(); ++i) {
         for (const auto* missed : {&out.tracks[i].problems, &out.characters[i].floorsMissed, &out.writings[i].floorsMissed,
-                                   &out.sounds[i].floorsMissed})
+                                   &out.sounds[i].floorsMissed, &out.bands[i].floorsMissed})
             for (const auto& p : *missed) out.problems.push_back(names[i] + ": " + p);
     }
     std::vector<std::string> album = out.together.problems;
     if (whole && !files.empty()) {
         for (const auto& p : checkSounds(out.sounds)) album.push_back(p);
+        for (const auto& p : checkBands(out.bands)) album.push_back(p);
         for (const auto& p : checkAlbum(out.tracks)) album.push_back(p);
         std::vector<double> apart;
         for (const auto& c : out.characters) apart.push_back(c.halvesApart);
@@ -69,6 +74,11 @@ std::string reportTables(const AlbumReport& r) {
     for (size_t i = 0; i < r.tracks.size(); ++i) s += writingRow(r.tracks[i].name, r.writings[i]) + "\n";
     s += "\n" + soundHeader() + "\n";
     for (size_t i = 0; i < r.tracks.size(); ++i) s += soundRow(r.tracks[i].name, r.sounds[i]) + "\n";
+    s += "\n" + bandHeader() + "\n";
+    for (size_t i = 0; i < r.tracks.size(); ++i) s += bandRow(r.tracks[i].name, r.bands[i]) + "\n";
+    s += "cymbal tails, the largest self-correlation from 30 to 500 ms:\n";
+    for (size_t i = 0; i < r.tracks.size(); ++i)
+        if (const auto line = cymbalsLine(r.tracks[i].name, r.bands[i]); !line.empty()) s += "  " + line + "\n";
     char line[160];
     std::snprintf(line, sizeof line, "crashes: %d, %.0f %% on bar 0 of an 8-bar block, %.0f %% of the gaps exactly 8 bars\n",
                   r.together.crashes, 100 * r.together.crashesOnBlock, 100 * r.together.gapsOfEight);
@@ -76,6 +86,25 @@ std::string reportTables(const AlbumReport& r) {
     std::snprintf(line, sizeof line, "length: %d:%04.1f\n", static_cast<int>(r.seconds) / 60, std::fmod(r.seconds, 60.0));
     s += line;
     return s;
+}
+
+Band referenceBand(const std::vector<std::uint8_t>& module) {
+    const Rendering mix = render(module);
+    try {
+        const Content content = readContent(module);
+        if (content.lead >= 0) {
+            score::Material bars;
+            int rows = 0;
+            for (int o : content.orders)
+                if (o < static_cast<int>(content.patterns.size())) rows += static_cast<int>(content.patterns[static_cast<size_t>(o)].size());
+            for (int row = 0; row < rows + content.rowsPerBar; row += content.rowsPerBar) bars.bars.push_back(row);
+            const Writing writing = writingOf(content, bars, "");
+            return bandOf(module, mix, &writing, &content);
+        }
+    } catch (const std::runtime_error&) {
+        // Not an IT module: its sound is measured all the same.
+    }
+    return bandOf(module, mix, nullptr, nullptr);
 }
 
 }  // namespace albumcheck

@@ -11,6 +11,7 @@
 #include "album_check.h"
 #include "album_writing.h"
 #include "score.h"
+#include "track_band.h"
 #include "track_character.h"
 #include "track_sound.h"
 
@@ -27,6 +28,7 @@ struct AlbumReport {
     std::vector<Character> characters;
     std::vector<Writing> writings;
     std::vector<Sound> sounds;
+    std::vector<Band> bands;
     AlbumWriting together;
     double seconds = 0;
     double halvesApartMedian = 0;
@@ -41,5 +43,10 @@ AlbumReport checkAlbumTracks(const std::vector<TrackFile>& files, const std::set
 
 // The tables of the report, one line a track, and the crash figures.
 std::string reportTables(const AlbumReport& report);
+
+// Another tracker's module measured as the album's tracks are, for comparison: the band's
+// figures (the lead's from an IT module whose instrument names one as the lead, its bars from
+// the module's row highlight). Throws std::runtime_error when no engine can read it.
+Band referenceBand(const std::vector<std::uint8_t>& module);
 
 }  // namespace albumcheck

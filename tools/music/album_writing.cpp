@@ -221,7 +221,11 @@ Writing writingOf(const Content& content, const score::Material& material, const
     std::vector<std::pair<int, std::string>> timeline;
     for (const auto& [row, degree] : changes)
         if (timeline.empty() || timeline.back().second != degree) timeline.emplace_back(row, degree);
-    for (const auto& c : timeline) w.chords.push_back(c.second);
+    for (const auto& c : timeline) {
+        w.chords.push_back(c.second);
+        w.chordRows.push_back(c.first);
+        w.chordOnBarLine.push_back(std::binary_search(bars.begin(), bars.end(), c.first));
+    }
     for (int start : sections) {
         auto it = std::upper_bound(timeline.begin(), timeline.end(), start,
                                    [](int row, const std::pair<int, std::string>& c) { return row < c.first; });

@@ -39,6 +39,8 @@ struct Writing {
     std::vector<LeadNote> lead;
     std::vector<LeadBar> bars;                      // the bars in which the lead strikes a note
     std::vector<std::string> chords;                // the chord changes in order, as scale degrees
+    std::vector<int> chordRows;                     // the row of each change
+    std::vector<bool> chordOnBarLine;               // each change: on a bar's first row
     std::vector<std::vector<std::string>> openings; // each section's first three chords
     std::vector<std::pair<int, int>> crashes;       // (bar, row inside the bar), one a row
     char swing = 0;                                 // 'D' note delays, 'A' alternating speeds, 0 straight

@@ -31,7 +31,7 @@ private:
 };
 
 // Offsets inside the instrument and sample records.
-constexpr size_t insPitchPan = 0x16, insRandomPan = 0x1B, insName = 0x20, insCutoff = 0x3A, insKeyboard = 0x40;
+constexpr size_t insPitchPan = 0x16, insDefaultPan = 0x19, insRandomPan = 0x1B, insName = 0x20, insCutoff = 0x3A, insKeyboard = 0x40;
 constexpr size_t insPanEnvelope = 0x182, insPitchEnvelope = 0x1D4;
 constexpr size_t smpFlags = 0x12, smpConvert = 0x2E, smpLength = 0x30, smpLoopBegin = 0x34, smpLoopEnd = 0x38,
                  smpC5Speed = 0x3C, smpData = 0x48, smpVibratoDepth = 0x4D;
@@ -140,6 +140,7 @@ Content readContent(const std::vector<std::uint8_t>& module) {
     c.tempo = static_cast<int>(r.u8(0x33));
     for (int ch = 0; ch < 64; ++ch)
         if (!(r.u8(0x40 + static_cast<size_t>(ch)) & 0x80)) c.channels = ch + 1;
+    for (int ch = 0; ch < c.channels; ++ch) c.channelPan.push_back(static_cast<int>(r.u8(0x40 + static_cast<size_t>(ch)) & 0x7F));
     for (unsigned i = 0; i < orders; ++i) {
         const unsigned o = r.u8(0xC0 + i);
         if (o < 200) c.orders.push_back(static_cast<int>(o));
@@ -156,6 +157,8 @@ Content readContent(const std::vector<std::uint8_t>& module) {
         c.instrumentNames.push_back(name);
         std::transform(name.begin(), name.end(), name.begin(), [](unsigned char ch) { return std::tolower(ch); });
         if (c.lead < 0 && name.find("lead") != std::string::npos) c.lead = static_cast<int>(i);
+        const unsigned pan = r.u8(at + insDefaultPan);
+        c.defaultPan.push_back(pan & 0x80 ? -1 : static_cast<int>(pan & 0x7F));
         const unsigned cutoff = r.u8(at + insCutoff);
         const unsigned pitchFlags = r.u8(at + insPitchEnvelope);
         c.filtered.push_back(((cutoff & 0x80) && (cutoff & 0x7F) < 127) || ((pitchFlags & 0x81) == 0x81));

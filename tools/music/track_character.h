@@ -23,10 +23,12 @@ struct Content {
         double c5Speed = 8363;
     };
     int channels = 0;
+    std::vector<int> channelPan;                          // per channel: 0..64, 100 surround
     int rowsPerBeat = 4, rowsPerBar = 16;
     int tempo = 125, speed = 6;
     int lead = -1;                                        // 0-based instrument named "... lead", -1 none
     std::vector<std::string> instrumentNames;
+    std::vector<int> defaultPan;                          // per instrument: 0..64, -1 the channel's pan
     std::vector<bool> filtered;                           // per instrument: cutoff or filter envelope
     std::vector<bool> panMoving;                          // per instrument: pan envelope, random or pitch pan
     std::vector<bool> autoVibrato;                        // per instrument: a sample it plays has auto-vibrato
