@@ -1,4 +1,5 @@
 #include "album_check.h"
+#include "it_module.h"
 
 #include <libopenmpt/libopenmpt_ext.hpp>
 #include <xmp.h>
@@ -302,7 +303,7 @@ TrackReport checkTrack(const std::string& name, const std::vector<std::uint8_t>&
     t.bytes = module.size();
     auto problem = [&](const std::string& what) { t.problems.push_back(what); };
     checkForm(module, t);
-    if (t.bytes < 51857 || t.bytes > 85090) problem("size " + std::to_string(t.bytes) + " bytes is outside 51857..85090");
+    if (t.bytes < it::smallestModuleBytes || t.bytes > it::largestModuleBytes) problem("size " + std::to_string(t.bytes) + " bytes is outside " + std::to_string(it::smallestModuleBytes) + ".." + std::to_string(it::largestModuleBytes));
     try {
         t.rendering = render(module);
     } catch (const std::exception& e) {

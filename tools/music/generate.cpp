@@ -11,14 +11,47 @@ namespace album {
 namespace {
 
 constexpr int referenceMix = 48;
-constexpr size_t largestFile = 84500;   // a margin under the 85,090 bytes a module may take
+constexpr size_t largestFile = it::largestModuleBytes - 1024;   // a margin under what a module may take
 constexpr double targetLufs = -16.0;
 constexpr double peakCeilingDb = -1.4;
+
+// Leaves out the instruments no note plays (a kit's ride in a song that never rides) and the
+// samples only they held, renumbering the notes and the keyboards.
+void dropUnplayed(it::Module& module) {
+    std::vector<int> instrumentNumber(module.instruments.size() + 1, 0);
+    for (const auto& p : module.patterns)
+        for (const auto& c : p.cells)
+            if (c.instrument > 0 && static_cast<size_t>(c.instrument) < instrumentNumber.size()) instrumentNumber[static_cast<size_t>(c.instrument)] = 1;
+    std::vector<it::Instrument> instruments;
+    std::vector<bool> heard(module.samples.size() + 1, false);
+    for (size_t i = 1; i < instrumentNumber.size(); ++i) {
+        if (!instrumentNumber[i]) continue;
+        instruments.push_back(std::move(module.instruments[i - 1]));
+        instrumentNumber[i] = static_cast<int>(instruments.size());
+        for (const auto& key : instruments.back().keyboard)
+            if (key.sample < heard.size()) heard[key.sample] = true;
+    }
+    std::vector<std::uint8_t> sampleNumber(module.samples.size() + 1, 0);
+    std::vector<it::Sample> samples;
+    for (size_t s = 1; s < heard.size(); ++s)
+        if (heard[s]) {
+            samples.push_back(std::move(module.samples[s - 1]));
+            sampleNumber[s] = static_cast<std::uint8_t>(samples.size());
+        }
+    for (auto& instrument : instruments)
+        for (auto& key : instrument.keyboard) key.sample = key.sample < sampleNumber.size() ? sampleNumber[key.sample] : 0;
+    for (auto& p : module.patterns)
+        for (auto& c : p.cells)
+            if (c.instrument > 0) c.instrument = static_cast<size_t>(c.instrument) < instrumentNumber.size() ? instrumentNumber[static_cast<size_t>(c.instrument)] : 0;
+    module.instruments = std::move(instruments);
+    module.samples = std::move(samples);
+}
 
 }  // namespace
 
 std::vector<std::uint8_t> generate(const Track& track, std::ostream* log) {
     it::Module module = track.compose().module;
+    dropUnplayed(module);
     module.mixVolume = referenceMix;
     // Samples are 16-bit while the file allows; past that the largest ones drop to 8 bits.
     while (it::writeModule(module).size() > largestFile) {

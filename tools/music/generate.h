@@ -8,7 +8,8 @@
 
 namespace album {
 
-// Samples stay 16-bit while the file fits the size a module may take; beyond it the largest
+// Instruments no note plays are left out, and the samples only they held. Samples stay 16-bit while the file fits the
+// size a module may take (it::largestModuleBytes, less a margin); beyond it the largest
 // samples are stored in 8 bits. The module's mix volume is chosen so the song plays at the album's loudness: the song is
 // rendered once at a reference mix volume and, since the mix volume scales the output
 // linearly, the final value follows from the measured loudness, held back where the peak

@@ -6,6 +6,7 @@
 // The writer validates what it is given and throws std::invalid_argument with the offending
 // item's name when a field is out of the range the format (or a common player) accepts.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,6 +14,12 @@
 namespace it {
 
 constexpr int maxChannels = 64;
+
+// The sizes an Orvanta module file may have. The upper bound leaves each track room for a
+// drum kit whose cymbals ring on their own samples (about 37 kB of 8-bit noise) beside its
+// 16-bit instruments.
+constexpr size_t smallestModuleBytes = 51857;
+constexpr size_t largestModuleBytes = 131072;
 constexpr int noteOff = 255;
 constexpr int noteCut = 254;
 constexpr int noteFade = 246;

@@ -74,22 +74,24 @@ int nextPowerOfTwo(int n) {
     return p;
 }
 
-// Converts to 16-bit with the peak at `peak` of full scale.
-std::vector<std::int16_t> toPcm(const std::vector<double>& x, double peak = 0.95) {
+// Converts to 16-bit, `fullScale` in the input reaching full scale; with 0 the peak reaches
+// 0.95 of it.
+std::vector<std::int16_t> toPcm(const std::vector<double>& x, double fullScale = 0) {
     double m = 0;
     for (double v : x) m = std::max(m, std::abs(v));
-    const double scale = m > 0 ? peak * 32767.0 / m : 0.0;
+    const double scale = fullScale > 0 ? 32767.0 / fullScale : m > 0 ? 0.95 * 32767.0 / m : 0.0;
     std::vector<std::int16_t> out(x.size());
     for (size_t i = 0; i < x.size(); ++i)
         out[i] = static_cast<std::int16_t>(std::lround(std::clamp(x[i] * scale, -32767.0, 32767.0)));
     return out;
 }
 
+// `fullScale`: the input level that maps to full scale; 0 scales the input's peak to 0.95 of it.
 it::Sample loopedSample(const std::string& name, const std::vector<double>& data, size_t loopBegin,
-                        double c5Speed) {
+                        double c5Speed, double fullScale = 0) {
     it::Sample s;
     s.name = name;
-    s.data = toPcm(data);
+    s.data = toPcm(data, fullScale);
     s.c5Speed = static_cast<std::uint32_t>(std::lround(c5Speed));
     s.loop = true;
     s.loopBegin = static_cast<std::uint32_t>(loopBegin);
@@ -196,8 +198,34 @@ struct OnePole {
     double high(double x) { return x - low(x); }
 };
 
+// A second-order section (the usual audio-cookbook forms), its coefficients settable between frames.
+struct Biquad {
+    double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
+    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    enum class Kind { Low, High, Band };
+    void set(Kind kind, double hz, double q, double rate) {
+        const double w = 2 * pi * hz / rate, c = std::cos(w), alpha = std::sin(w) / (2 * q);
+        const double a0 = 1 + alpha;
+        switch (kind) {
+        case Kind::Low: b0 = b2 = (1 - c) / 2 / a0; b1 = (1 - c) / a0; break;
+        case Kind::High: b0 = b2 = (1 + c) / 2 / a0; b1 = -(1 + c) / a0; break;
+        case Kind::Band: b0 = alpha / a0; b1 = 0; b2 = -alpha / a0; break;
+        }
+        a1 = -2 * c / a0;
+        a2 = (1 - alpha) / a0;
+    }
+    double run(double x) {
+        const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        return y;
+    }
+};
+
 // Finishes a one-shot: removes DC, ramps the first frames up from 0 and the last ones down.
-it::Sample oneShot(const std::string& name, std::vector<double> x, int rate) {
+it::Sample oneShot(const std::string& name, std::vector<double> x, int rate, double fullScale = 0) {
     OnePole dc = OnePole::lowpass(12, rate);
     for (double& v : x) v = dc.high(v);
     const size_t n = x.size();
@@ -211,7 +239,7 @@ it::Sample oneShot(const std::string& name, std::vector<double> x, int rate) {
     x.back() = 0;
     it::Sample s;
     s.name = name;
-    s.data = toPcm(x);
+    s.data = toPcm(x, fullScale);
     s.c5Speed = static_cast<std::uint32_t>(rate);
     return s;
 }
@@ -261,29 +289,78 @@ SampleSet tone(const std::string& name, const ToneSpec& spec) {
     return set;
 }
 
-SampleSet pad(const std::string& name, const PadSpec& spec) {
-    if (spec.voices != 1 && spec.voices != 3 && spec.voices != 5) throw std::invalid_argument("synth: pad voices must be 1, 3 or 5");
-    const int period = nextPowerOfTwo(std::max(16, 3 * spec.harmonics));
-    const int frames = period * spec.cyclesPerLoop;
+namespace {
+
+// `frames` frames holding `cycles` cycles of the centre voice and, for 3 or 5 voices, cycles
+// +-1 and +-2 of the others, quieter and at fixed random phases; harmonic k of each weighted
+// by `gain(k)`.
+template <typename Gain>
+std::vector<double> detuned(Wave wave, int harmonics, int voices, int cycles, int frames, Gain gain) {
+    if (voices != 1 && voices != 3 && voices != 5) throw std::invalid_argument("synth: detuned voices must be 1, 3 or 5");
     static constexpr int offsets[] = {0, -1, 1, -2, 2};
     static constexpr double levels[] = {1.0, 0.8, 0.8, 0.55, 0.55};
     std::vector<double> x(static_cast<size_t>(frames), 0.0);
     Noise phases(7);
-    for (int v = 0; v < spec.voices; ++v) {
-        const int cycles = spec.cyclesPerLoop + offsets[v];
-        for (int k = 1; k <= spec.harmonics; ++k) {
-            const auto c = harmonic(spec.wave, k) * rolloff(spec.brightness, k) * levels[v];
+    for (int v = 0; v < voices; ++v) {
+        const int voiceCycles = cycles + offsets[v];
+        for (int k = 1; k <= harmonics; ++k) {
+            const auto c = harmonic(wave, k) * gain(k) * levels[v];
             if (std::abs(c) == 0) continue;
             const double shift = v == 0 ? 0.0 : pi * phases.next();
             for (int n = 0; n < frames; ++n) {
-                const double ph = 2 * pi * static_cast<double>(k) * cycles * n / frames + shift;
+                const double ph = 2 * pi * static_cast<double>(k) * voiceCycles * n / frames + shift;
                 x[static_cast<size_t>(n)] += c.real() * std::cos(ph) + c.imag() * std::sin(ph);
             }
         }
     }
+    return x;
+}
+
+// A vowel's formant peaks: the weight of a harmonic at `hz`.
+double formant(Vowel vowel, double hz) {
+    struct Peak {
+        double hz, level, width;
+    };
+    static constexpr Peak ah[] = {{730, 1.0, 160}, {1090, 0.6, 200}, {2440, 0.35, 300}};
+    static constexpr Peak oo[] = {{300, 1.0, 120}, {870, 0.4, 180}, {2240, 0.15, 300}};
+    static constexpr Peak ee[] = {{270, 1.0, 120}, {2290, 0.5, 260}, {3010, 0.4, 300}};
+    const Peak* peaks = vowel == Vowel::Ah ? ah : vowel == Vowel::Oo ? oo : vowel == Vowel::Ee ? ee : nullptr;
+    if (!peaks) return 1.0;
+    double g = 0.08;
+    for (int i = 0; i < 3; ++i) g += peaks[i].level * std::exp(-std::pow((hz - peaks[i].hz) / peaks[i].width, 2));
+    return g;
+}
+
+}  // namespace
+
+SampleSet pad(const std::string& name, const PadSpec& spec) {
+    const int period = nextPowerOfTwo(std::max(16, 3 * spec.harmonics));
+    const auto x = detuned(spec.wave, spec.harmonics, spec.voices, spec.cyclesPerLoop, period * spec.cyclesPerLoop,
+                           [&](int k) { return rolloff(spec.brightness, k); });
     SampleSet set;
     set.samples.push_back(loopedSample(name, x, 0, period * middleC));
     set.sampleForNote.fill(0);
+    return set;
+}
+
+SampleSet ensemble(const std::string& name, const EnsembleSpec& spec) {
+    if (spec.cyclesPerLoop < 8) throw std::invalid_argument("synth: an ensemble loop needs at least 8 cycles");
+    SampleSet set;
+    const auto list = bands(spec.lowNote, spec.highNote, spec.maxHarmonics);
+    const int spread = spec.voices == 5 ? 2 : spec.voices == 3 ? 1 : 0;
+    for (size_t i = 0; i < list.size(); ++i) {
+        const Band& b = list[i];
+        // The sharpest voice runs `spread` cycles a loop ahead: its top harmonic must fit too.
+        const int harmonics = std::max(1, b.harmonics * spec.cyclesPerLoop / (spec.cyclesPerLoop + spread));
+        // Frames a cycle: just over two a harmonic, so the loop stays short.
+        const int period = std::max(16, (5 * harmonics + 1) / 2);
+        const double bandHz = noteHz((b.low + b.high) / 2);
+        const auto x = detuned(spec.wave, harmonics, spec.voices, spec.cyclesPerLoop, period * spec.cyclesPerLoop, [&](int k) {
+            return rolloff(spec.brightness, k) * formant(spec.vowel, k * bandHz);
+        });
+        set.samples.push_back(loopedSample(name + " " + std::to_string(i + 1), x, 0, period * middleC));
+        mapBand(set, b, static_cast<int>(i), i == 0, i + 1 == list.size());
+    }
     return set;
 }
 
@@ -425,6 +502,120 @@ it::Sample metal(const std::string& name, const MetalSpec& spec) {
     std::vector<double> x(n);
     for (size_t i = 0; i < n; ++i) x[i] = bins[i].real();
     return loopedSample(name, x, 0, rate);
+}
+
+it::Sample cymbal(const std::string& name, const CymbalSpec& spec) {
+    if (spec.rate < 8000 || spec.rate > 48000) throw std::invalid_argument("synth: cymbal rate outside 8000..48000");
+    if (spec.seconds <= 0 || spec.loopSeconds < 0 || spec.loopSeconds >= spec.seconds)
+        throw std::invalid_argument("synth: a cymbal's loop must lie inside it");
+    const double rate = spec.rate, top = 0.45 * rate;
+    const size_t n = static_cast<size_t>(spec.seconds * rate);
+    const bool looped = spec.loopSeconds > 0;
+    const size_t loopBegin = looped ? n - static_cast<size_t>(spec.loopSeconds * rate) : n;
+    const double held = static_cast<double>(loopBegin) / rate;
+    // A fall with time constant `tau`; in a looped sample it reaches exactly 0 where the loop
+    // begins, so everything the loop holds is steady.
+    auto fall = [&](double t, double tau) {
+        if (!looped) return std::exp(-t / tau);
+        const double end = std::exp(-held / tau);
+        return std::max(0.0, (std::exp(-t / tau) - end) / (1 - end));
+    };
+    // Each part is filtered noise of unit RMS before its envelope.
+    auto unit = [](std::vector<double> x) {
+        double e = 0;
+        for (double v : x) e += v * v;
+        const double rms = std::sqrt(e / static_cast<double>(std::max<size_t>(1, x.size())));
+        if (rms > 0)
+            for (double& v : x) v /= rms;
+        return x;
+    };
+    Noise noise(spec.seed * 977 + 5);
+    using Kind = Biquad::Kind;
+
+    // The wash: high-passed noise under a low-pass that falls from bright to dark, with
+    // beads when grainy.
+    std::vector<double> wash(n);
+    {
+        Biquad hp1, hp2, lp1, lp2;
+        hp1.set(Kind::High, std::min(spec.lowHz, top), 0.707, rate);
+        hp2 = hp1;
+        double bead = 0;
+        const double beadFall = std::exp(-1 / (0.0015 * rate));
+        for (size_t i = 0; i < n; ++i) {
+            const double t = static_cast<double>(i) / rate;
+            if (i % 16 == 0) {
+                const double hz = std::min(top, spec.darkHz + (spec.brightHz - spec.darkHz) * fall(t, spec.darkenSeconds));
+                lp1.set(Kind::Low, hz, 0.6, rate);
+                lp2.set(Kind::Low, hz, 0.9, rate);
+            }
+            double v = lp2.run(lp1.run(hp2.run(hp1.run(noise.next()))));
+            if (spec.grain > 0) {
+                bead *= beadFall;
+                if (noise.next() > 1 - 2 * 900 / rate) bead = std::max(bead, 0.4 + 0.6 * std::abs(noise.next()));
+                v *= 1 - spec.grain + spec.grain * 2.5 * bead;
+            }
+            wash[i] = v;
+        }
+    }
+    wash = unit(std::move(wash));
+
+    // Narrow resonances driven by noise: partials that ring without a fixed phase.
+    auto resonances = [&](double baseHz, double widthHz, const std::vector<std::pair<double, double>>& modes) {
+        std::vector<double> x(n, 0.0);
+        for (const auto& [ratio, level] : modes) {
+            const double hz = baseHz * ratio;
+            if (hz >= top) break;
+            Biquad band;
+            band.set(Kind::Band, hz, hz / widthHz, rate);
+            const double gain = level / std::sqrt(widthHz);   // equal levels for equal widths
+            for (size_t i = 0; i < n; ++i) x[i] += gain * band.run(noise.next());
+        }
+        return unit(std::move(x));
+    };
+    // A plate's modes: close, inharmonic, thinning upwards.
+    static const std::vector<std::pair<double, double>> plateModes = {
+        {1.0, 1.0},   {1.47, 0.9},  {1.83, 0.85}, {2.27, 0.8}, {2.61, 0.75}, {3.08, 0.7},  {3.51, 0.66},
+        {4.15, 0.62}, {4.72, 0.58}, {5.31, 0.55}, {5.93, 0.52}, {6.74, 0.5}, {7.58, 0.47}, {8.41, 0.45},
+        {9.37, 0.42}, {10.6, 0.4},  {11.9, 0.38}, {13.3, 0.36}, {14.8, 0.34}, {16.5, 0.32}};
+    static const std::vector<std::pair<double, double>> cupModes = {{1.0, 1.0}, {2.32, 0.7}, {4.25, 0.45}, {6.63, 0.3}};
+    const auto plate = spec.metallic > 0 ? resonances(spec.partialHz, spec.partialWidthHz, plateModes) : std::vector<double>(n, 0.0);
+    const auto cup = spec.bell > 0 ? resonances(spec.bellHz, spec.bellWidthHz, cupModes) : std::vector<double>(n, 0.0);
+
+    // The click: the strike's full-band noise.
+    std::vector<double> x(n);
+    Biquad clickTop;
+    clickTop.set(Kind::High, std::min(1500.0, top), 0.707, rate);
+    for (size_t i = 0; i < n; ++i) {
+        const double t = static_cast<double>(i) / rate;
+        const double rise = spec.attackSeconds > 0 && t < spec.attackSeconds ? 0.5 - 0.5 * std::cos(pi * t / spec.attackSeconds) : 1.0;
+        const double ring = looped ? spec.heldLevel + (1 - spec.heldLevel) * fall(t, spec.decaySeconds) : fall(t, spec.decaySeconds);
+        const double click = spec.strike * fall(t, spec.strikeSeconds) * clickTop.run(noise.next()) * 1.7;
+        x[i] = rise * (ring * (wash[i] + spec.metallic * plate[i]) + click + spec.bell * fall(t, spec.bellSeconds) * cup[i]);
+    }
+    // The level: the first 100 ms at a fixed RMS, so that a hit's loudness follows its spec and
+    // not where its noise happens to peak; the rare peak past 0.8 of full scale is rounded off.
+    {
+        const size_t span = std::min(n, static_cast<size_t>(0.1 * rate));
+        double e = 0;
+        for (size_t i = 0; i < span; ++i) e += x[i] * x[i];
+        const double scale = e > 0 ? 0.2 / std::sqrt(e / static_cast<double>(span)) : 0.0;
+        for (double& v : x) {
+            v *= scale;
+            if (std::abs(v) > 0.8) v = std::copysign(0.8 + 0.2 * std::tanh((std::abs(v) - 0.8) / 0.2), v);
+        }
+    }
+    it::Sample s;
+    if (looped) {
+        // No ramp at the end: the loop turns there. Every part is already free of DC.
+        const size_t rampIn = std::max<size_t>(2, static_cast<size_t>(rate / 2000));
+        for (size_t i = 0; i < rampIn && i < n; ++i) x[i] *= static_cast<double>(i) / static_cast<double>(rampIn);
+        s = loopedSample(name, x, loopBegin, rate, 1.0);
+        s.pingPong = true;
+    } else {
+        s = oneShot(name, std::move(x), spec.rate, 1.0);
+    }
+    s.sixteenBit = false;
+    return s;
 }
 
 }  // namespace synth

@@ -1,5 +1,8 @@
 #include "album.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace album {
 
 const std::vector<Track>& tracks() {
@@ -15,6 +18,28 @@ const std::vector<Track>& tracks() {
     };
     return list;
 }
+
+namespace {
+
+// A cymbal in the kit's colour: its bands, partials and noise moved as the kit's metal differs
+// from the default one.
+synth::CymbalSpec tinted(synth::CymbalSpec c, const synth::MetalSpec& metal) {
+    const synth::MetalSpec plain;
+    const double low = metal.lowHz / plain.lowHz, high = metal.highHz / plain.highHz;
+    c.lowHz *= low;
+    c.partialHz *= low;
+    c.bellHz *= low;
+    c.brightHz *= high;
+    c.darkHz *= high;
+    c.metallic *= metal.metallic / plain.metallic;
+    // The wash at least an octave wide under its top, so that even a short tail holds noise
+    // enough to sound (and measure) unrepeated.
+    c.lowHz = std::min(c.lowHz, 0.5 * std::min(c.darkHz, 0.45 * c.rate));
+    c.seed += 16 * metal.seed;
+    return c;
+}
+
+}  // namespace
 
 score::Kit addKit(score::Song& song, const KitSounds& k) {
     score::Kit kit;
@@ -43,29 +68,50 @@ score::Kit addKit(score::Song& song, const KitSounds& k) {
     kit['m'] = {tom, 62, 50};
     kit['f'] = {tom, 56, 52};
 
-    // The cymbals share one metal loop; their envelopes make them short or long.
+    // Each cymbal its own sample, tinted with the kit's metal; their envelopes set how long
+    // they ring. The pieces' levels against `cymbalLevel` keep the balance of the kit's
+    // earlier single loop, which each song's mix was made with.
+    auto cymbalSound = [&](const char* name, const synth::CymbalSpec& spec) {
+        return synth::single(synth::cymbal(name, tinted(spec, k.metal)));
+    };
+    auto cymbalLevel = [&](double gain) { return std::clamp(static_cast<int>(std::lround(k.cymbalLevel * gain)), 0, 64); };
     score::InstrumentSpec hat;
     hat.name = "Closed hat";
-    hat.sound = synth::single(synth::metal("metal", k.metal));
-    hat.sampleVolume = k.cymbalLevel;
-    hat.volume = song.decay(0.025, 0.09);
+    hat.sound = cymbalSound("hat", k.hat);
+    hat.sampleVolume = cymbalLevel(1.3);
+    hat.volume = song.decay(0.03, 0.1);
     hat.newNoteAction = 0;
     hat.panning = song.sway(20, 1.5);
     const int closed = song.instrument(hat);
     kit['h'] = {closed, 60, 30};
     kit['H'] = {closed, 60, 42};
-    auto cymbal = [&](const std::string& name, double decaySeconds, double length, int nna) {
+    auto cymbal = [&](const std::string& name, synth::SampleSet sound, int sharesOf, double gain, double seconds, int nna) {
         score::InstrumentSpec spec;
         spec.name = name;
-        spec.sharesSamplesOf = closed;
-        spec.volume = song.decay(decaySeconds, length);
+        spec.sound = std::move(sound);
+        spec.sharesSamplesOf = sharesOf;
+        spec.sampleVolume = cymbalLevel(gain);
+        // Falls to a quarter within the first 30 % of its length, as a struck plate does.
+        spec.volume = song.decay(seconds * 0.22, seconds);
         spec.newNoteAction = nna;
         spec.fadeOut = 32;
         return song.instrument(std::move(spec));
     };
-    kit['o'] = {cymbal("Open hat", 0.12, 0.4, 0), 60, 30};
-    kit['r'] = {cymbal("Ride", 0.3, 1.0, 1), 64, 24};
-    kit['C'] = {cymbal("Crash", 0.6, 2.4, 1), 55, 44};
+    kit['o'] = {cymbal("Open hat", {}, closed, 1, k.openHatSeconds, 0), 60, 35};
+    const int ride = cymbal("Ride", cymbalSound("ride", k.ride), 0, 1.2, k.rideSeconds, 1);
+    kit['r'] = {ride, 60, 24};
+    kit['R'] = {ride, 60, 34};
+    kit['C'] = {cymbal("Crash", cymbalSound("crash", k.crash), 0, 1.45, k.crashSeconds, 1), 60, 64};
+    if (k.shaker) {
+        // A one-shot that shapes itself.
+        score::InstrumentSpec spec;
+        spec.name = "Shaker";
+        spec.sound = cymbalSound("shaker", k.shakerSpec);
+        spec.sampleVolume = cymbalLevel(1);
+        const int shaker = song.instrument(std::move(spec));
+        kit['x'] = {shaker, 60, 28};
+        kit['X'] = {shaker, 60, 40};
+    }
     return kit;
 }
 

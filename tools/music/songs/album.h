@@ -32,18 +32,41 @@ score::Composition longWayHome();
 struct KitSounds {
     synth::KickSpec kick;
     synth::SnareSpec snare;
+    // The colour every cymbal of the kit shares, against the default MetalSpec: `lowHz` moves
+    // their noise bands and partials, `highHz` their brightness, `metallic` scales their
+    // partials and `seed` picks their noise. (`frames` plays no part: each cymbal has its own
+    // sample below, long enough that its tail never repeats.)
     synth::MetalSpec metal;
     synth::TomSpec tom;
     bool clap = false;
     synth::ClapSpec clapSpec;
     int level = 64;           // sample global volume of the drums
-    int cymbalLevel = 40;     // sample global volume of the metal loop
+    int cymbalLevel = 40;     // sample global volume of the cymbals
+    bool shaker = false;      // adds the shaker ('x', 'X')
+    // The cymbals, before `metal` tints them. The hats share one sample, which rings on in a
+    // steady wash that their envelopes cut short or let ring; the ride's cup and the crash's
+    // darkening ring fall into washes held the same way; the shaker is a short one-shot.
+    synth::CymbalSpec hat{.seconds = 0.4, .loopSeconds = 0.28, .decaySeconds = 0.03, .heldLevel = 0.3,
+                          .strike = 0.5, .lowHz = 6000, .brightHz = 15000, .darkHz = 12000, .darkenSeconds = 0.05,
+                          .metallic = 0.3, .partialHz = 640, .partialWidthHz = 120, .rate = 30000, .seed = 1};
+    synth::CymbalSpec ride{.seconds = 0.5, .loopSeconds = 0.3, .decaySeconds = 0.05, .heldLevel = 0.45,
+                           .strike = 0.4, .lowHz = 7000, .brightHz = 16000, .darkHz = 13500, .darkenSeconds = 0.08,
+                           .metallic = 0.45, .partialHz = 430, .partialWidthHz = 90, .bell = 0.4, .bellHz = 820,
+                           .bellWidthHz = 16, .bellSeconds = 0.06, .rate = 32000, .seed = 2};
+    synth::CymbalSpec crash{.seconds = 0.6, .loopSeconds = 0.3, .decaySeconds = 0.1, .heldLevel = 0.6,
+                            .strike = 0.6, .lowHz = 3200, .brightHz = 11000, .darkHz = 6500, .darkenSeconds = 0.12,
+                            .metallic = 0.5, .partialHz = 330, .partialWidthHz = 80, .rate = 22050, .seed = 3};
+    synth::CymbalSpec shakerSpec{.seconds = 0.16, .attackSeconds = 0.018, .decaySeconds = 0.035, .strike = 0,
+                                 .lowHz = 4000, .brightHz = 10500, .darkHz = 9000, .darkenSeconds = 0.05,
+                                 .metallic = 0, .grain = 0.85, .rate = 22050, .seed = 4};
+    // How long each rings at full velocity (the instruments' envelopes).
+    double openHatSeconds = 0.5, rideSeconds = 1.6, crashSeconds = 2.6;
 };
 
 // Adds the kit's instruments and returns the kit (hats sway about their channel, toms
 // fall in pitch as they sound): k/K kick (accented), s/S snare, g ghost snare,
-// c clap (when the kit has one), h/H closed hat, o open hat, r ride, C crash, t/m/f high, mid
-// and floor tom.
+// c clap (when the kit has one), h/H closed hat, o open hat, r/R ride, C crash, x/X shaker
+// (when the kit has one), t/m/f high, mid and floor tom; the capitals accented.
 score::Kit addKit(score::Song& song, const KitSounds& sounds);
 
 // How a pitched instrument's sound moves beyond its volume shape.
