@@ -39,7 +39,7 @@ score::Composition tidewaterEngine() {
                   120, 7);
 
     const int lead = addVoice(s, "Pulse lead", synth::tone("lead", {synth::Wave::Pulse25, 40, 16, 60, 98}),
-                              {0.003, 0.35, 0.62, 0.12}, 58, false,
+                              {0.003, 0.35, 0.62, 0.12}, 64, false,
                               Colour{.cutoff = 127, .resonance = 24, .sweepFrom = 32, .sweepTo = -2, .sweepSeconds = 0.36,
                                      .vibratoDepth = 5, .vibratoSpeed = 20, .vibratoRate = 60});
     const int echo = addCopy(s, lead, "Pulse echo", {0.003, 0.35, 0.5, 0.4}, true, Colour{.cutoff = 96, .resonance = 10});
@@ -59,6 +59,14 @@ score::Composition tidewaterEngine() {
     const int bow = addVoice(s, "Bowed counter", synth::tone("bow", {synth::Wave::Saw, 32, 10, 48, 76}),
                              {0.15, 0.4, 0.8, 0.7}, 30, true,
                              Colour{.cutoff = 84, .resonance = 12, .vibratoDepth = 4, .vibratoSpeed = 18, .vibratoRate = 80});
+    // The tide itself: a long hiss of water, 2-6 kHz, swelling with each bar from the side the
+    // lead is not on. Every part of it is noise, held in a ping-pong loop of 0.7 s.
+    const int wash = addVoice(s, "Tide wash",
+                              synth::single(synth::cymbal("wash", {.seconds = 1.2, .loopSeconds = 0.6, .attackSeconds = 0.3,
+                                                                    .decaySeconds = 0.5, .heldLevel = 0.7, .strike = 0,
+                                                                    .lowHz = 1900, .brightHz = 7000, .darkHz = 5200,
+                                                                    .darkenSeconds = 0.6, .metallic = 0, .rate = 22050, .seed = 61})),
+                              {0.9, 1.4, 0.55, 1.2}, 8, true);
     const int buoy = addVoice(s, "Bell buoy", synth::fm("buoy", {1, 7, 2, 0.7, 2.4, 0.04, 60, 92}),
                               {0.002, 1.6, 0.0, 0.6}, 30, true, Colour{.cutoff = 96});
     KitSounds sounds;
@@ -75,12 +83,13 @@ score::Composition tidewaterEngine() {
     // The stage: the lead right of centre, its echo left of it; the keys and the bowed line
     // left, the steel stabs right; the pad's three voices across the width; the bell buoy far
     // left; the tickers at either side; bass and kick in the middle, the snare a little right.
-    const int chLead = s.channel(44), chEcho = s.channel(22);
-    const int chSteel1 = s.channel(38), chSteel2 = s.channel(46), chSteel3 = s.channel(54);
-    const int chKeys1 = s.channel(14), chKeys2 = s.channel(20), chKeys3 = s.channel(26);
+    const int chLead = s.channel(48), chEcho = s.channel(18);
+    const int chSteel1 = s.channel(42), chSteel2 = s.channel(50), chSteel3 = s.channel(56);
+    const int chKeys1 = s.channel(10), chKeys2 = s.channel(16), chKeys3 = s.channel(22);
     const int chPad1 = s.channel(6), chPad2 = s.channel(32), chPad3 = s.channel(58);
-    const int chBow = s.channel(24), chBass = s.channel(32), chKick = s.channel(30), chSnare = s.channel(36);
+    const int chBow = s.channel(24), chBass = s.channel(38), chKick = s.channel(16), chSnare = s.channel(44);
     const int chTickL = s.channel(10), chTickR = s.channel(54), chPerc = s.channel(40), chBuoy = s.channel(12);
+    const int chWash = s.channel(28);
     const std::vector<int> steels = {chSteel1, chSteel2, chSteel3};
     const std::vector<int> keyboard = {chKeys1, chKeys2, chKeys3};
     const std::vector<int> pads = {chPad1, chPad2, chPad3};
@@ -92,6 +101,7 @@ score::Composition tidewaterEngine() {
     const score::Voice keysVoice{keys, 44};
     const score::Voice bowVoice{bow, 44};
     const score::Voice buoyVoice{buoy, 40};
+    const score::Voice washVoice{wash, 40};
 
     const int bar = s.rowsPerBar();   // 28 rows
     auto at = [&](int b) { return s.bar(b); };
@@ -124,12 +134,17 @@ score::Composition tidewaterEngine() {
     // The keys comp across the groups, answering the stabs: on the group's second eighth.
     const std::string comp[] = {bars("..x...|.x....|.x..|..x...|.x..x."), bars("x.....|...x..|..x.|x.....|...x..")};
 
+    // The wash rises again with every bar.
+    auto tide = [&](int b, int bars_) {
+        for (int k = 0; k < bars_; ++k) s.note(chWash, at(b + k), 60, washVoice);
+    };
     auto engine = [&](int b, int bars_, const score::Progression& p, bool full, int pass) {
         s.chords(steels, at(b), bars_ * bar, p, steelVoice, 60, !full ? stabs : pass == 0 ? stabsBusy : stabsLate);
         s.bass(chBass, at(b), bars_ * bar, p, pass == 0 ? pistons : pistonsWalk, bassVoice, 33);
         s.drums(chKick, at(b), bars_ * bar, pass == 0 ? kicks : kicksBusy, kit);
         s.drums(chTickL, at(b), bars_ * bar, ticksL, kit);
         s.chords(pads, at(b), bars_ * bar, p, padVoice, 53);
+        tide(b, bars_);
         if (full) {
             s.drums(chSnare, at(b), bars_ * bar, snares, kit);
             s.drums(chTickR, at(b), bars_ * bar, ticksR, kit);
@@ -184,7 +199,7 @@ score::Composition tidewaterEngine() {
         engine(b, 10, theme, true, pass);
         s.melody(chLead, at(b), line(themeBars, pass == 0 ? decltype(themeReturn){} : themeReturn), leadVoice);
         phrasing::ornaments(s, chLead, at(b), themeOrnaments, leadVoice);
-        s.echo(chLead, chEcho, at(b), 10 * bar - 6, pass == 0 ? 6 : 4, 0.4, echo);
+        s.echo(chLead, chEcho, at(b), 10 * bar - 6, pass == 0 ? 6 : 4, 0.3, echo);
         if (pass == 1) {
             s.arpeggio(chBuoy, at(b), 10 * bar, theme, bars("......|..0...|....|..2...|......"), buoyVoice, 66);
             s.arpeggio(chBow, at(b), 10 * bar, theme, bowTheme, bowVoice, 50);
@@ -196,7 +211,7 @@ score::Composition tidewaterEngine() {
         engine(b, 8, surge, true, pass);
         s.melody(chLead, at(b), line(surgeBars, pass == 0 ? decltype(surgeReturn){} : surgeReturn), leadVoice);
         phrasing::ornaments(s, chLead, at(b), surgeOrnaments, leadVoice);
-        s.echo(chLead, chEcho, at(b), 8 * bar - 6, 6, 0.4, echo);
+        s.echo(chLead, chEcho, at(b), 8 * bar - 6, 6, 0.3, echo);
         s.arpeggio(chBow, at(b), 8 * bar, surge, pass == 0 ? bowSurge : bowTheme, bowVoice, 50);
         fill(b + 7);
     };
@@ -207,6 +222,7 @@ score::Composition tidewaterEngine() {
     s.release(chLead, at(22));
     for (int ch : steels) s.release(ch, at(22));
     s.chords(pads, at(22), 5 * bar, lowTide, padVoice, 53);
+    tide(22, 5);
     s.chords(keyboard, at(22), 5 * bar, lowTide, keysVoice, 55, bars("x.....|......|....|x.....|......"));
     s.dynamics(keyboard, at(22), 5 * bar, 0.6, 0.8);
     s.bass(chBass, at(22), 5 * bar, lowTide, bars("R.....|......|....|R.....|......"), bassVoice, 33);
@@ -216,7 +232,7 @@ score::Composition tidewaterEngine() {
              "C6:10 Ab5:4 F5:14 | Eb5:6 G5:6 C6:4 Bb5:12 | Ab5:10 F5:4 Db5:14 | D5:6 F5:6 Bb5:4 ~C6:12 |"
              "F5:6 G5:6 C6:4 D6:12",
              buoyVoice);
-    s.echo(chBuoy, chEcho, at(22), 5 * bar - 6, 6, 0.5);
+    s.echo(chBuoy, chLead, at(22), 5 * bar - 6, 6, 0.5);
     s.chords(steels, at(25), 2 * bar, lowTide, steelVoice, 60, bars("x.....|......|x...|......|x....."));
     s.dynamics(steels, at(25), 2 * bar, 0.3, 0.9);
     s.drums(chSnare, at(26), bar, bars("......|......|s...|s.s.s.|ssSSSS"), kit);
@@ -236,18 +252,19 @@ score::Composition tidewaterEngine() {
     s.dynamics(chTickL, at(45), 2 * bar, 1.0, 0.3);
     s.arpeggio(chBow, at(45), 2 * bar, coda, bowSurge, bowVoice, 50);
     s.melody(chLead, at(45), "G5:3 G5:3 Ab5:2 G5:4 r:2 Eb6:3 D6:3 C6:2 B5:6 | C6:16 D6:6 ~B5:6", leadVoice);
-    s.echo(chLead, chEcho, at(45), 2 * bar, 6, 0.4, echo);
+    s.echo(chLead, chEcho, at(45), 2 * bar, 6, 0.3, echo);
     s.release(chLead, at(47));
     const score::Progression home("C", bar);
     s.chords(steels, at(47), 1, home, steelVoice, 60, "x");
     s.chords(pads, at(47), 1, home, padVoice, 53);
+    tide(47, 1);
     s.chords(keyboard, at(47), 1, home, keysVoice, 55, "x");
     s.arpeggio(chBow, at(47), 1, home, "1", bowVoice, 50);
     s.melody(chLead, at(47) + 2, "C6:2 G6:12", leadVoice);
     s.bass(chBass, at(47), 1, home, "R", bassVoice, 33);
     s.drums(chKick, at(47), 1, "K", kit);
     s.drums(chPerc, at(47), 1, "C", kit);
-    for (int ch : {chPad1, chPad2, chPad3, chBow, chLead, chKeys1, chKeys2, chKeys3}) s.release(ch, at(47) + 16);
+    for (int ch : {chPad1, chPad2, chPad3, chBow, chLead, chKeys1, chKeys2, chKeys3, chWash}) s.release(ch, at(47) + 16);
     for (int ch : {chBass, chSteel1, chSteel2, chSteel3}) s.release(ch, at(47) + 8);
     s.metre(at(48), 3);   // the last chord rings through a bar of three
     return s.finish(at(48) + 12, 48);
