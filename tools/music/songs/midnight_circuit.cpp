@@ -44,7 +44,7 @@ score::Composition midnightCircuit() {
 
     // Resonant and bright on the attack, the filter closing within a quarter of a second.
     const int lead = addVoice(s, "Circuit lead", synth::tone("lead", {synth::Wave::Pulse25, 40, 14, 60, 96}),
-                              {0.002, 0.3, 0.7, 0.08}, 56, false,
+                              {0.002, 0.3, 0.7, 0.08}, 62, false,
                               Colour{.cutoff = 80, .resonance = 30, .vibratoDepth = 5, .vibratoSpeed = 28, .vibratoRate = 40,
                                      .contour = {{0, 32}, {0.05, 30}, {0.3, -4}, {0.8, -16}}});
     const int echo = addCopy(s, lead, "Circuit echo", {0.002, 0.3, 0.5, 0.3}, true,
@@ -71,6 +71,16 @@ score::Composition midnightCircuit() {
     sounds.metal = {3500, 14000, 0.35, 4096, 29};
     sounds.level = 46;
     sounds.cymbalLevel = 40;
+    // A shaker low enough to fill the upper middle (2-6 kHz once the kit's metal tints it),
+    // running in sixteenths under the breaks from the side the lead is not on.
+    sounds.shaker = true;
+    sounds.shakerSpec.seconds = 0.3;
+    sounds.shakerSpec.decaySeconds = 0.08;
+    sounds.shakerSpec.lowHz = 3000;
+    sounds.shakerSpec.brightHz = 11000;
+    sounds.shakerSpec.darkHz = 10000;
+    sounds.shakerSpec.grain = 0.5;
+    sounds.shakerSpec.seed = 15;
     const score::Kit kit = addKit(s, sounds);
 
     // A stage: the lead left of centre, its echo right of it; the keys right, the glass and
@@ -81,6 +91,7 @@ score::Composition midnightCircuit() {
     const int chKeys1 = s.channel(36), chKeys2 = s.channel(42), chKeys3 = s.channel(48);
     const int chBass = s.channel(32), chKick = s.channel(30), chSnare = s.channel(38);
     const int chGhost = s.channel(24), chHats = s.channel(30), chRide = s.channel(16), chPerc = s.channel(34);
+    const int chShaker = s.channel(40);
     const std::vector<int> pads = {chPad1, chPad2, chPad3};
     const std::vector<int> keyboard = {chKeys1, chKeys2, chKeys3};
 
@@ -147,6 +158,7 @@ score::Composition midnightCircuit() {
         s.drums(chGhost, at(b), bars * bar, ghosts[variant], kit);
         s.drums(chHats, at(b), bars * bar, hats[variant], kit);
         s.drums(chRide, at(b), bars * bar, variant == 2 ? "r.r.r..rr.r.r..r" : "r...r...r...r...", kit);
+        s.drums(chShaker, at(b), bars * bar, variant == 1 ? "xxXxxxXxxxXxxXxx" : "xXxxxXxxxXxxxXxX", kit);
     };
     // The last bar of a phrase: the snare stutters on a retrigger.
     auto roll = [&](int b, int param) {
@@ -170,7 +182,7 @@ score::Composition midnightCircuit() {
         breaks(b + 8, 7, 1);
         roll(b + 15, 0x12);
         s.melody(chLead, at(b), lines(dropBars, pass == 0 ? decltype(dropReturn){} : dropReturn), leadVoice);
-        s.echo(chLead, chEcho, at(b), 16 * bar - 3, 3, 0.4, echo);
+        s.echo(chLead, chEcho, at(b), 16 * bar - 3, 3, 0.3, echo);
         if (pass == 1) s.melody(chGlass, at(b), glassCounter, glassVoice);
     };
     auto secondAt = [&](int b, int pass) {
@@ -182,7 +194,7 @@ score::Composition midnightCircuit() {
         breaks(b, 11, pass == 0 ? 1 : 2);
         roll(b + 11, 0x13);
         s.melody(chLead, at(b), lines(secondBars, pass == 0 ? decltype(secondReturn){} : secondReturn), leadVoice);
-        s.echo(chLead, chEcho, at(b), 12 * bar - 4, pass == 0 ? 4 : 6, 0.4, echo);
+        s.echo(chLead, chEcho, at(b), 12 * bar - 4, pass == 0 ? 4 : 6, 0.3, echo);
         s.arpeggio(chGlass, at(b), 12 * bar, second, pass == 0 ? "3.......2......." : "2.......3...1...", glassVoice, 74);
         // The chip arpeggio crosses to the other side for the second half of every other bar.
         for (int k = pass; k < 12; k += 2) {
@@ -200,6 +212,8 @@ score::Composition midnightCircuit() {
     s.drums(chHats, at(0), 8 * bar, "h...h...h...h.h.", kit);
     s.dynamics(chHats, at(0), 8 * bar, 0.5, 1.0);
     s.drums(chRide, at(4), 4 * bar, "r...r...r...r...", kit);
+    s.drums(chShaker, at(4), 4 * bar, "x.x.X.x.x.x.X.x.", kit);
+    s.dynamics(chShaker, at(4), 4 * bar, 0.4, 0.9);
     s.arpeggio(chChip, at(4), 8 * bar, coda, dropArps[0], chipVoice, 66);
     s.dynamics(chChip, at(4), 8 * bar, 0.3, 1.0);
     s.melody(chGlass, at(2), "C#7:8 A6:8 | G6:16 | C#7:8 A6:8 | G#6:8 F#6:8", glassVoice);
@@ -232,7 +246,8 @@ score::Composition midnightCircuit() {
     s.drums(chKick, at(44), 6 * bar, "k...............", kit);
     s.drums(chSnare, at(44), 6 * bar, "........s.......", kit);
     s.drums(chHats, at(44), 6 * bar, "..h...h...h...h.", kit);
-    s.dynamics({chKick, chSnare, chHats}, at(44), 6 * bar, 0.7, 1.0);
+    s.drums(chShaker, at(44), 6 * bar, "x.x.X.x.x.x.X.xx", kit);
+    s.dynamics({chKick, chSnare, chHats, chShaker}, at(44), 6 * bar, 0.7, 1.0);
     // The chip arpeggio joins for the breakdown's last four bars, on their chords.
     const score::Progression darkTail("Em9 Dmaj9,Amaj7/C# C#7sus4 C#7", bar);
     s.arpeggio(chChip, at(46), 4 * bar, darkTail, "0.1.2.3.", chipVoice, 66);
@@ -272,7 +287,7 @@ score::Composition midnightCircuit() {
     s.dynamics(chHats, at(83), 3 * bar, 0.9, 0.3);
     s.melody(chLead, at(81), "F#5:2 r:1 F#5:1 G#5:2 A5:4 A5:2 G#5:1 A5:1 C#6:2 | D6:2 C#6:1 B5:1 C#6:2 D6:4 F#6:8 | F#6:16 | r:16",
              leadVoice);
-    s.echo(chLead, chEcho, at(81), 3 * bar, 3, 0.4, echo);
+    s.echo(chLead, chEcho, at(81), 3 * bar, 3, 0.3, echo);
     s.melody(chGlass, at(85), "C#7:8 A6:8 | F#6:16", glassVoice);
     for (int ch : {chPad1, chPad2, chPad3, chBass, chChip, chGlass, chLead, chEcho}) s.release(ch, at(87));
     for (int ch : keyboard) s.release(ch, at(87) + 8);
