@@ -98,7 +98,9 @@ score::Kit addKit(score::Song& song, const KitSounds& k) {
         return song.instrument(std::move(spec));
     };
     kit['o'] = {cymbal("Open hat", {}, closed, 1, k.openHatSeconds, 0), 60, 35};
-    const int ride = cymbal("Ride", cymbalSound("ride", k.ride), 0, 1.2, k.rideSeconds, 1);
+    // One ride, one voice: a new stroke takes over the plate, so strokes never replay each
+    // other's tails a stroke apart.
+    const int ride = cymbal("Ride", cymbalSound("ride", k.ride), 0, 1.2, k.rideSeconds, 0);
     kit['r'] = {ride, 60, 24};
     kit['R'] = {ride, 60, 34};
     kit['C'] = {cymbal("Crash", cymbalSound("crash", k.crash), 0, 1.45, k.crashSeconds, 1), 60, 64};
