@@ -85,6 +85,8 @@ score::Composition copperSkies() {
     const score::Progression bridge("Abmaj7 Gm7,C7 Fm7,Fm7/Eb Dbmaj7,C7 Fm7 Bb7sus4,Bb7", bar);
     // The turnaround opens the song, the break and the tag.
     const score::Progression turnaround("Ab9,Adim Eb/Bb,C7 Fm7,Bb7 Eb9,Bb7sus4", bar);
+    // The break's turnaround steps up from the bridge's B flat onto the IV's third.
+    const score::Progression breakTurn("Ab9/C,Adim Eb/Bb,C7 Fm7,Bb7 Eb9,Bb7sus4", bar);
 
     // A call in two bars, the same call again, and its answer: a repeated-note hook that climbs by step.
     const char* chorusA =
@@ -179,9 +181,9 @@ score::Composition copperSkies() {
     // Break: four bars of the turnaround on bass, rim and keys; the lead rests.
     crash(34);
     s.command(chPerc, at(34), 'V', 0x5A);
-    s.chords(keysCh, at(34), 4 * bar, turnaround, {keys, 34}, 58, "x.....x...x.....");
-    s.chords(pads, at(34), 4 * bar, turnaround, {pad, 24}, 55);
-    s.bass(chBass, at(34), 4 * bar, turnaround, "R.......R...3...5.......O...L...", {bass, 44}, bassRoot);
+    s.chords(keysCh, at(34), 4 * bar, breakTurn, {keys, 34}, 58, "x.....x...x.....");
+    s.chords(pads, at(34), 4 * bar, breakTurn, {pad, 24}, 55);
+    s.bass(chBass, at(34), 4 * bar, breakTurn, "R.......R...3...5.......O...L...", {bass, 44}, bassRoot);
     s.drums(chRide, at(34), 4 * bar, "r.....r...r.....", kit);
     s.drums(chShaker, at(34), 4 * bar, "x.x.x.x.x.x.x.x.", kit);
     s.drums(chSnare, at(37), bar, "g.g.g.g.s.s.S.SS", kit);
@@ -199,7 +201,7 @@ score::Composition copperSkies() {
     s.drums(chHats, at(68), 3 * bar, "h.H.h.H.h.H.h.Ho", kit);
     s.drums(chSnare, at(68), 3 * bar, "....S.....g.S.g.", kit);
     s.drums(chShaker, at(68), 3 * bar, "X.x.X.x.X.x.X.x.", kit);
-    s.melody(chLead, at(68), "r:2 C6:2 C6:2 Eb6:2 F6:4 Gb6:4 | G6:4 G6:2 F6:2 Eb6:4 C6:4 | Eb6:2 Eb6:2 D6:4 Bb5:4 Db6:4", leadVoice);
+    s.melody(chLead, at(68), "r:2 C6:2 C6:2 Eb6:2 F6:4 Gb6:4 | G6:4 G6:2 F6:2 Eb6:4 Bb5:4 | Eb6:2 Eb6:2 D6:4 Bb5:4 Db6:4", leadVoice);
     const score::Progression home("Eb6", bar);
     s.chords(pads, at(71), 1, home, padVoice, 55);
     s.chords(keysCh, at(71), 1, home, keysVoice, 58);

@@ -80,7 +80,7 @@ score::Composition glassHarbour() {
     const score::Progression intro = phrasing::timed("Amaj9:8 E/G#:8 | F#m9:8 F#m9/E:8 | Dmaj9:12 A/C#:4 | Bm9:8 E7sus4:8");
     const score::Progression verse = phrasing::timed(
         "Amaj9:16 | G/B:8 A/C#:8 | Dmaj9:16 | G:16 | F#m9:8 F#m9/E:8 | Dm6:16 | E/G#:16 | Amaj7:8 A7/G:6 D/F#:2 |"
-        "D/F#:8 Bm9:8 | E7sus4:12 E7:4");
+        "D/F#:8 Bm9:8 | E7sus4:12 E7/D:4");
     const score::Progression chorus = phrasing::timed(
         "Dmaj9:16 | E:16 | F#m9:8 F#m9/E:8 | A/C#:8 Dmaj9:8 | Bm9:16 | Dm6:8 G7:8 | Amaj9:16 | F7:8 F7/Eb:8 |"
         "E7sus4:16 | E7:8 E7/D:8");
@@ -94,8 +94,8 @@ score::Composition glassHarbour() {
         "D6:3 C#6:3 B5:2 B5:8 | A5:4 B5:4 D6:2 C#6:2 B5:4";
     const char* verseTune2 =
         "r:4 C#6:2 C#6:2 F#6:6 E6:2 | D6:6 D6:2 B5:2 A5:2 B5:4 | r:4 C#6:2 E6:2 F#6:3 F#6:3 E6:2 | G6:8t1 D6:4 D6:2 B5:2 |"
-        "C#6:6 B5:2 A5:3 F#5:5 | F5:4 F5:2 A5:2 D6:8 | B5'C#6:4 D6:2 E6:2 B6:6 G#6:2 | F#6:6 E6:2 E6:8 |"
-        "B5:3 C#6:3 D6:2 E6:8 | D6:4 C#6:2 B5:2 A5:4 B5:4";
+        "C#6:6 B5:2 A5:3 F#5:5 | F5:4 F5:2 A5:2 D6:8 | B5'C#6:4 D6:2 E6:2 B6:6 G#6:2 | F#6:6 E6:2 E6:6 D6:2 |"
+        "B5:3 C#6:3 D6:2 F#6:8 | D6:4 C#6:2 B5:2 A5:4 B5:4";
     const char* hook =
         "C#6:2 D6:3@4 E6:3@2 A6:6 r:2 | G#6:4 F#6:2 E6:2 r:2 B5:6 | B5:2 C#6:3@4 E6:3@2 F#6:6 r:2 |"
         "A6:4w A6:4 F#6:2 E6:2 E6:4 | F#6:2 E6:3@4 D6:3@2 C#6:6 D6:2 | F6:6 E6:1 F6:1 F6:4 D6:4 |"

@@ -75,9 +75,9 @@ score::Composition longWayHome() {
         "Bb:8 Bb/D:8 | Ebmaj7/G:12 Cm7:4 | Cm7:8 Cm7/Bb:8 | F7sus4:12 F7:4 | Dm7:8 Dm7/C:8 | Gm7:12 Ebmaj7:20 |"
         "Ebm6:16 | Bb/F:8 Gm7:8 | Cm7:8 F7:8");
     const score::Progression chorus = phrasing::timed(
-        "Gm:8 Gm/F:8 | Eb:12 Bb/D:20 | Ab:8 Ab/C:8 | Gm:8 Gm/F:8 | Cm7:12 Ebm6:20 | F7sus4:8 F7:8");
+        "Gm:8 Dm/F:8 | Eb:12 Bb/D:20 | Ab:8 Ab/C:8 | Gm:8 Gm/F:8 | Cm7:12 Ebm6:20 | F7sus4:8 F7:8");
     const score::Progression chorusHigh = phrasing::timed(
-        "Bbm:8 Bbm/Ab:8 | Gb:12 Db/F:20 | Cb:8 Cb/Eb:8 | Bbm:8 Bbm/Ab:8 | Ebm7:12 Gbm6:20 | Ab7sus4:8 Ab7:8");
+        "Bbm:8 Fm/Ab:8 | Gb:12 Db/F:20 | Cb:8 Cb/Eb:8 | Bbm:8 Bbm/Ab:8 | Ebm7:12 Gbm6:20 | Ab7sus4:8 Ab7:8");
     const score::Progression bridge = phrasing::timed("Ebm:8 Ebm/Db:8 | Gb:16 | Db/F:12 Bbm7:20 | Gbmaj7:16 | Ab7sus4:8 Ab7:8");
     const score::Progression coda = phrasing::timed("Db:8 Db/F:8 | Gbmaj7/Bb:12 Ebm7:4 | Ebm7:8 Ebm7/Db:8 | Ab7sus4:12 Ab7:4 | Gbm6:16 | Db:16");
 
