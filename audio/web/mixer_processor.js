@@ -4,7 +4,7 @@
 // and hands the module over in processorOptions, so nothing is compiled here.
 //
 // The page sends commands through the port ({seq, type, ...}, see page_audio.js); each is
-// applied between two render quanta. After every quantum rendered the processor records, for
+// applied between two render quanta. A load is answered with the module's length at once. After every quantum rendered the processor records, for
 // each loaded module, what the listener hears at the end of it; every `reportQuanta` quanta
 // the records go to the page in one Float64Array of `recordFields` numbers a record:
 //   mixer frame, context frame (NaN when rendered for the silent clock), last command applied,
@@ -52,7 +52,8 @@ class MixerProcessor extends AudioWorkletProcessor {
         const loaded = at ? m._mixerLoad(at, bytes.length) : 0;
         m._free(at);
         this.handles.set(c.handle, loaded);
-        if (!loaded) this.port.postMessage({ type: 'error', handle: c.handle, text: 'the track is not a module the mixer can play' });
+        if (loaded) this.port.postMessage({ type: 'loaded', handle: c.handle, length: m._mixerLength(loaded) });
+        else this.port.postMessage({ type: 'error', handle: c.handle, text: 'the track is not a module the mixer can play' });
         break;
       }
       case 'unload':

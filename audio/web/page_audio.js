@@ -53,6 +53,11 @@ Module['pageAudio'] = (() => {
 
   function received(event) {
     const message = event.data;
+    if (message.type === 'loaded') {
+      const voice = voices.get(message.handle);
+      if (voice) voice.length = message.length;
+      return;
+    }
     if (message.type === 'error') {
       console.warn(`orvanta: track ${message.handle}: ${message.text}`);
       return;
