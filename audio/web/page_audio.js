@@ -141,10 +141,13 @@ Module['pageAudio'] = (() => {
         context = null;
         return false;
       }
-      start().catch((error) => {
+      // Fetched and compiled once the first frame is up, so as not to compete with it.
+      const begin = () => start().catch((error) => {
         failure = notLoaded;
         console.warn(`orvanta: the mixer for the audio thread did not load: ${error}`);
       });
+      if (typeof requestAnimationFrame === 'function') requestAnimationFrame(() => setTimeout(begin, 0));
+      else begin();
       return true;
     },
     opened() { return opened; },
