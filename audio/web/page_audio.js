@@ -94,7 +94,7 @@ Module['pageAudio'] = (() => {
     node.port.onmessage = received;
     node.onprocessorerror = () => { failure = failedOnAudioThread; };
     node.connect(context.destination);
-    for (const [command, transfer] of queued) node.port.postMessage(command, transfer);
+    for (const item of queued) node.port.postMessage(item[0], item[1]);
     queued.length = 0;
   }
 

@@ -74,8 +74,11 @@ function instrument() {
     tapAudioContext(context);
     return context;
   };
+  // Settable: the program's glue copies its options back onto Module as it starts.
   const module = {};
-  Object.defineProperty(module, 'audioContext', { enumerable: true, get: () => context || makeContext() });
+  Object.defineProperty(module, 'audioContext', {
+    enumerable: true, get: () => context || makeContext(), set: (value) => { context = value; },
+  });
   window.Module = module;
   const session = navigator.mediaSession;
   window.testSession = { handlers: {}, positions: [] };
