@@ -39,6 +39,8 @@ EMSCRIPTEN_KEEPALIVE void mixerSetRunning(int running) { mixer->setRunning(runni
 EMSCRIPTEN_KEEPALIVE void mixerSetVolume(MusicHandle music, float volume) { mixer->setVolume(music, volume); }
 EMSCRIPTEN_KEEPALIVE void mixerPlay(MusicHandle music) { mixer->play(music); }
 EMSCRIPTEN_KEEPALIVE void mixerPause(MusicHandle music) { mixer->pause(music); }
+// Gapless: `next` plays from the frame after `music`'s last; 0 cancels.
+EMSCRIPTEN_KEEPALIVE void mixerFollow(MusicHandle music, MusicHandle next) { mixer->follow(music, next); }
 // Frames as a double: exact far beyond any module's length.
 EMSCRIPTEN_KEEPALIVE void mixerSeek(MusicHandle music, double frames) {
     mixer->seek(music, frames > 0.0 ? static_cast<std::uint64_t>(frames) : 0);

@@ -64,6 +64,7 @@ class MixerProcessor extends AudioWorkletProcessor {
       case 'volume': if (music) m._mixerSetVolume(music, c.volume); break;
       case 'play': if (music) m._mixerPlay(music); break;
       case 'pause': if (music) m._mixerPause(music); break;
+      case 'follow': if (music) m._mixerFollow(music, this.handles.get(c.next) || 0); break;
       case 'seek': if (music) m._mixerSeek(music, c.frames); break;
       case 'allow': this.allowed = true; break;
       case 'advance':

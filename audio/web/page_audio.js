@@ -213,6 +213,10 @@ Module['pageAudio'] = (() => {
       if (voice && voice.state === playing) changed(voice, { type: 'pause', handle }, paused);
       else if (voice) send({ type: 'pause', handle });
     },
+    // The module `next` plays from the frame after `handle`'s last (0: none).
+    follow(handle, next) {
+      if (voices.has(handle)) send({ type: 'follow', handle, next });
+    },
     seek(handle, frames) {
       const voice = voices.get(handle);
       if (!voice) return;

@@ -78,6 +78,9 @@ public:
     }
     void play(MusicHandle music) override { EM_ASM({ Module.pageAudio.play($0); }, music); }
     void pause(MusicHandle music) override { EM_ASM({ Module.pageAudio.pause($0); }, music); }
+    void playAfter(MusicHandle music, MusicHandle next) override {
+        EM_ASM({ Module.pageAudio.follow($0, $1); }, music, next);
+    }
     ChannelState state(MusicHandle music) override {
         return static_cast<ChannelState>(EM_ASM_INT({ return Module.pageAudio.state($0); }, music));
     }
