@@ -91,7 +91,7 @@ score::Composition midnightCircuit() {
     const int chKeys1 = s.channel(36), chKeys2 = s.channel(42), chKeys3 = s.channel(48);
     const int chBass = s.channel(32), chKick = s.channel(30), chSnare = s.channel(38);
     const int chGhost = s.channel(24), chHats = s.channel(30), chRide = s.channel(16), chPerc = s.channel(34);
-    const int chShaker = s.channel(40);
+    const int chShaker = s.channel(37);
     const std::vector<int> pads = {chPad1, chPad2, chPad3};
     const std::vector<int> keyboard = {chKeys1, chKeys2, chKeys3};
 
