@@ -89,7 +89,7 @@ score::Composition midnightCircuit() {
     const int chLead = s.channel(20), chEcho = s.channel(40), chChip = s.channel(52), chGlass = s.channel(46);
     const int chPad1 = s.channel(8), chPad2 = s.channel(30), chPad3 = s.channel(56);
     const int chKeys1 = s.channel(36), chKeys2 = s.channel(42), chKeys3 = s.channel(48);
-    const int chBass = s.channel(32), chKick = s.channel(30), chSnare = s.channel(38);
+    const int chBass = s.channel(38), chKick = s.channel(24), chSnare = s.channel(40);
     const int chGhost = s.channel(24), chHats = s.channel(30), chRide = s.channel(16), chPerc = s.channel(34);
     const int chShaker = s.channel(37);
     const std::vector<int> pads = {chPad1, chPad2, chPad3};

@@ -84,12 +84,12 @@ score::Composition tidewaterEngine() {
     // left, the steel stabs right; the pad's three voices across the width; the bell buoy far
     // left; the tickers at either side; bass and kick in the middle, the snare a little right.
     const int chLead = s.channel(48), chEcho = s.channel(18);
-    const int chSteel1 = s.channel(42), chSteel2 = s.channel(50), chSteel3 = s.channel(56);
+    const int chSteel1 = s.channel(38), chSteel2 = s.channel(46), chSteel3 = s.channel(54);
     const int chKeys1 = s.channel(10), chKeys2 = s.channel(16), chKeys3 = s.channel(22);
     const int chPad1 = s.channel(6), chPad2 = s.channel(32), chPad3 = s.channel(58);
-    const int chBow = s.channel(24), chBass = s.channel(38), chKick = s.channel(16), chSnare = s.channel(44);
+    const int chBow = s.channel(24), chBass = s.channel(42), chKick = s.channel(16), chSnare = s.channel(44);
     const int chTickL = s.channel(10), chTickR = s.channel(54), chPerc = s.channel(40), chBuoy = s.channel(12);
-    const int chWash = s.channel(28);
+    const int chWash = s.channel(24);
     const std::vector<int> steels = {chSteel1, chSteel2, chSteel3};
     const std::vector<int> keyboard = {chKeys1, chKeys2, chKeys3};
     const std::vector<int> pads = {chPad1, chPad2, chPad3};
