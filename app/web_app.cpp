@@ -10,7 +10,7 @@
 #include "app/app.h"
 
 #include "app/media_controls.h"
-#include "audio/audio_output.h"
+#include "audio/web/page_sound.h"
 #include "platform/memory.h"
 #include "platform/message_box.h"
 #include "platform/page.h"

@@ -12,10 +12,6 @@
 #include <thread>
 #include <vector>
 
-#ifdef __EMSCRIPTEN__
-#include <emscripten.h>
-#endif
-
 namespace {
 
 // Renders the mixer into nothing at the pace of a clock, a chunk each time the clock passes the
@@ -37,8 +33,6 @@ public:
         }
         return std::min(next - now, period);
     }
-    // The next chunk is due now.
-    void restart() { next = clock.now(); }
 
 private:
     ModuleMixer& mixer;
@@ -48,18 +42,6 @@ private:
     const std::chrono::nanoseconds period;
     std::chrono::nanoseconds next;
 };
-
-#ifdef __EMSCRIPTEN__
-bool soundAllowedFlag = false;
-
-// Whether the page's audio context (SDL's, or the one handed to it) is producing sound.
-bool audioContextRunning() {
-    return EM_ASM_INT({
-        const sdl = Module["SDL2"];
-        return sdl && sdl.audioContext && sdl.audioContext.state === "running" ? 1 : 0;
-    }) != 0;
-}
-#endif
 
 class DeviceOutput final : public AudioOutput {
 public:
@@ -75,9 +57,7 @@ public:
         // No changes allowed: SDL converts to whatever the hardware wants and calls back for
         // exactly `latencyFrames` frames at a time.
         device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
-#ifndef __EMSCRIPTEN__
         if (device != 0) SDL_PauseAudioDevice(device, 0);
-#endif
     }
     ~DeviceOutput() override {
         if (device != 0) SDL_CloseAudioDevice(device);
@@ -85,32 +65,9 @@ public:
     bool opened() const { return device != 0; }
     bool lost() const override { return SDL_GetAudioDeviceStatus(device) == SDL_AUDIO_STOPPED; }
     bool silent() const override { return false; }
-#ifdef __EMSCRIPTEN__
-    // Nothing moves before the listener's first gesture. Then the device plays whenever the
-    // page's audio context runs; while the browser holds it suspended (no output, a policy, the
-    // system) the callback is not called, and the mixer runs on the silent clock instead.
-    void pump() override {
-        if (!soundAllowedFlag) return;
-        if (audioContextRunning()) {
-            if (!started) SDL_PauseAudioDevice(device, 0);
-            started = true;
-            held = false;
-            pacing = false;
-            return;
-        }
-        // A context asked to resume takes a moment; only one that stays suspended hands over.
-        const auto now = steadyClock().now();
-        if (!held) heldSince = now;
-        held = true;
-        if (now - heldSince < std::chrono::milliseconds(500)) return;
-        if (!pacing) pace.restart();
-        pacing = true;
-        pace.renderDue();
-    }
-#endif
 
 private:
-    // SDL's audio thread (the main thread, between frames, on a web page).
+    // SDL's audio thread.
     static void SDLCALL fill(void* self, Uint8* stream, int len) {
         auto* out = static_cast<DeviceOutput*>(self);
         out->mixer.render(reinterpret_cast<std::int16_t*>(stream), static_cast<std::size_t>(len) / 4,
@@ -120,13 +77,6 @@ private:
     ModuleMixer& mixer;
     const std::size_t latencyFrames;  // one buffer of the device: what plays while SDL asks for the next
     SDL_AudioDeviceID device = 0;
-#ifdef __EMSCRIPTEN__
-    PacedRender pace{mixer, steadyClock()};
-    bool started = false;  // the device was unpaused
-    bool held = false;     // the context is not running, since heldSince
-    std::chrono::nanoseconds heldSince{};
-    bool pacing = false;   // the silent clock stands in for a suspended context
-#endif
 };
 
 class SilentClock final : public AudioOutput {
@@ -173,11 +123,7 @@ private:
 // Short enough for prompt controls, long enough not to starve on a busy desktop; SDL's drivers
 // prefer powers of two.
 int deviceBufferFrames(int rate) {
-#if defined(__EMSCRIPTEN__) || defined(ORVANTA_PAGE_AUDIO)
-    constexpr long longestMs = 94;
-#else
     constexpr long longestMs = 24;
-#endif
     int frames = 256;
     while (frames < 8192 && frames * 2L * 1000 <= long{rate} * longestMs) frames *= 2;
     return frames;
@@ -192,16 +138,3 @@ std::unique_ptr<AudioOutput> openDeviceOutput(ModuleMixer& mixer) {
 std::unique_ptr<AudioOutput> startSilentClock(ModuleMixer& mixer, const Clock& clock) {
     return std::make_unique<SilentClock>(mixer, clock);
 }
-
-#ifdef __EMSCRIPTEN__
-void allowSound() {
-    if (soundAllowedFlag) return;
-    soundAllowedFlag = true;
-    EM_ASM({
-        const sdl = Module["SDL2"];
-        if (sdl && sdl.audioContext && sdl.audioContext.state !== "running") sdl.audioContext.resume().catch(() => {});
-    });
-}
-
-bool soundAllowed() { return soundAllowedFlag; }
-#endif

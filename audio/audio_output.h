@@ -20,16 +20,7 @@ public:
     virtual void pump() {}
 };
 
-#ifdef __EMSCRIPTEN__
-// A page may make sound only after a gesture of its listener (a click, a key). Until this is
-// called an opened device holds everything where it stands; then it starts, or, while the
-// browser keeps the page's audio suspended, the mixer runs on the silent clock. Main thread.
-void allowSound();
-bool soundAllowed();
-#endif
-
-// Frames in each buffer the device asks for at `rate`: about 23 ms, a power of two; on a web
-// page, where the callback shares the main thread with the frames, about 93 ms.
+// Frames in each buffer the device asks for at `rate`: about 23 ms, a power of two.
 int deviceBufferFrames(int rate);
 
 // Opens the default device at the mixer's rate, 16-bit stereo, and starts it; nullptr when no

@@ -23,8 +23,8 @@
 // the device's buffer. The time between output calls is read from the clock handed in.
 //
 // A web page without cross-origin isolation has no shared memory and so no threads: there the
-// mixer has no decoder thread, render() (called by the page's audio callback between frames)
-// tops the look-aheads up itself before it mixes, and nothing waits for anything.
+// mixer runs in the page's AudioWorklet and has no decoder thread; render() tops the
+// look-aheads up itself before it mixes, and nothing waits for anything.
 #include "audio/clock.h"
 #include "audio/module_engine.h"
 #include "core/output_format.h"

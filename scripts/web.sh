@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the web page: build-web/ with index.html, orvanta.js and orvanta.wasm (and the page's
-# icon), every track and picture inside orvanta.wasm. Serve the folder over HTTP and open
+# icon), every track and picture inside orvanta.wasm, and the mixer for the page's audio thread,
+# orvanta-mixer.js and orvanta-mixer.wasm. Serve the folder over HTTP and open
 # index.html; a page opened from a file cannot load its WebAssembly.
 #
 #   scripts/web.sh [configure arguments...]
@@ -22,9 +23,9 @@ if [[ ! -f "$build/build.ninja" ]]; then
     -DCMAKE_RUNTIME_OUTPUT_DIRECTORY="$build" "$@" >/dev/null
 fi
 cmake --build "$build" --parallel "${ORVANTA_JOBS:-2}" --target orvanta
-for file in index.html orvanta.js orvanta.wasm; do
+for file in index.html orvanta.js orvanta.wasm orvanta-mixer.js orvanta-mixer.wasm; do
   [[ -f $build/$file ]] || { echo "web: the build made no $build/$file" >&2; exit 1; }
 done
-raw=$(cat "$build"/{index.html,orvanta.js,orvanta.wasm,favicon.png} | wc -c)
-packed=$(for file in index.html orvanta.js orvanta.wasm favicon.png; do gzip -9c "$build/$file"; done | wc -c)
+raw=$(cat "$build"/{index.html,orvanta.js,orvanta.wasm,orvanta-mixer.js,orvanta-mixer.wasm,favicon.png} | wc -c)
+packed=$(for file in index.html orvanta.js orvanta.wasm orvanta-mixer.js orvanta-mixer.wasm favicon.png; do gzip -9c "$build/$file"; done | wc -c)
 echo "web: $build, $raw bytes ($packed with gzip)"

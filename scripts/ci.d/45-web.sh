@@ -10,7 +10,7 @@ fail() { echo "web: $*" >&2; exit 1; }
 "$root/scripts/web.sh"
 build=$root/build-web
 packed=0
-for file in index.html orvanta.js orvanta.wasm favicon.png; do
+for file in index.html orvanta.js orvanta.wasm orvanta-mixer.js orvanta-mixer.wasm favicon.png; do
   packed=$((packed + $(gzip -9c "$build/$file" | wc -c)))
 done
 # A page is passed around as a link: what a listener's browser fetches stays small.

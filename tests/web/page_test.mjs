@@ -5,7 +5,8 @@
 //
 // REFERENCE_DIR holds what the native build makes from the same art and music: frame.rgba
 // (web_reference_frame) and track1.s16 (web_reference_sound). What the page plays is recorded
-// here, by wrapping the audio context the page is handed; the page itself carries no tap.
+// here, on the audio thread of the context the page is handed (audio_tap.mjs); the page itself
+// carries no tap.
 // Every case prints "ok" or "FAIL" and what it measured ("figure:" lines); the exit code is 1
 // when any case failed.
 import fs from 'node:fs';
@@ -13,6 +14,7 @@ import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
+import { audioTap, countRepeatedBlocks, holdMainThreadBusy } from './audio_tap.mjs';
 
 const [buildDir, referenceDir, screenshotDir] = process.argv.slice(2);
 if (!buildDir || !referenceDir) {
@@ -61,41 +63,23 @@ function serve() {
 
 // ---- in the page ----
 
-// Runs before the page's own script: hands the page an audio context at 44.1 kHz whose script
-// processors are recorded after SDL has filled them, and keeps what the page tells the Media
-// Session (its action handlers and position reports). The context is made when the page first
-// asks for it, as the page makes its own, so that the first frame is timed as a listener gets it.
+// Runs before the page's own script (after audioTap): hands the page an audio context at
+// 44.1 kHz whose output is recorded, and keeps what the page tells the Media Session (its action
+// handlers and position reports). The context is made when the page first asks for it, as the
+// page makes its own, so that the first frame is timed as a listener gets it.
 function instrument() {
-  const tap = { left: [], right: [], recording: true, frames: 0 };
-  window.testTap = tap;
   let context;
   const makeContext = () => {
     context = new AudioContext({ sampleRate: 44100 });
-    tapScriptProcessors(context);
+    tapAudioContext(context);
     return context;
   };
-  const sdl = {};
-  Object.defineProperty(sdl, 'audioContext', { enumerable: true, get: () => context || makeContext() });
-  window.Module = { SDL2: sdl };
-  const setter = Object.getOwnPropertyDescriptor(ScriptProcessorNode.prototype, 'onaudioprocess').set;
-  function tapScriptProcessors(context) {
-    const create = context.createScriptProcessor.bind(context);
-    context.createScriptProcessor = (...args) => {
-      const node = create(...args);
-      Object.defineProperty(node, 'onaudioprocess', {
-        set(handler) {
-          setter.call(node, (event) => {
-            handler(event);
-            tap.frames += event.outputBuffer.length;
-            if (!tap.recording) return;
-            tap.left.push(event.outputBuffer.getChannelData(0).slice());
-            tap.right.push(event.outputBuffer.getChannelData(1).slice());
-          });
-        },
-      });
-      return node;
-    };
-  }
+  // Settable: the program's glue copies its options back onto Module as it starts.
+  const module = {};
+  Object.defineProperty(module, 'audioContext', {
+    enumerable: true, get: () => context || makeContext(), set: (value) => { context = value; },
+  });
+  window.Module = module;
   const session = navigator.mediaSession;
   window.testSession = { handlers: {}, positions: [] };
   const setHandler = session.setActionHandler.bind(session);
@@ -236,8 +220,10 @@ async function gestureStartsTrackOne(page) {
   const from = await page.evaluate(() => testTap.left.length);
   await page.mouse.click(canvas.x + 200, canvas.y + 250);
   check(await waitFor(page, () => document.getElementById('cue').hidden, 'the cue goes at the first click'), 'the cue goes at the first click');
+  // As a busy page is: layout, a garbage collection, another tab in the same process.
+  await holdMainThreadBusy(page, 8);
   await playOn(page, rate * 11);
-  const result = await page.evaluate(async (join, from) => {
+  const result = await page.evaluate(async (join, from, countRepeated) => {
     const [left, right] = eval(join)(from);
     const reference = new Int16Array(await (await fetch('reference/track1.s16')).arrayBuffer());
     const firstSound = (at) => { for (let i = 0; i < at.length; ++i) if (at[i] !== 0) return i; return -1; };
@@ -256,10 +242,12 @@ async function gestureStartsTrackOne(page) {
         if (first < 0) first = i;
       }
     }
-    return { page, native, compared, mismatches, first };
-  }, joinRecording, from);
-  figure(`track 1 as played: ${result.compared / 2} frames compared with the native render, ${result.mismatches} samples differ`);
-  check(result.compared >= rate * 2 * 9 && result.mismatches === 0, 'the page plays track 1 sample for sample as the native mixer renders it');
+    const repeated = eval(countRepeated)(interleaved, page, interleaved.length);
+    return { page, native, compared, mismatches, first, repeated, scriptProcessors: testTap.scriptProcessors };
+  }, joinRecording, from, countRepeatedBlocks);
+  figure(`track 1 as played under a main thread held 250 ms a second for 8 s: ${result.compared / 2} frames compared with the native render, ${result.mismatches} samples differ, ${result.repeated} blocks of 128 frames played again, ${result.scriptProcessors} ScriptProcessorNodes`);
+  check(result.compared >= rate * 2 * 9 && result.mismatches === 0, 'under a busy main thread the page plays track 1 sample for sample as the native mixer renders it');
+  check(result.repeated === 0 && result.scriptProcessors === 0, 'no block is played twice, and no ScriptProcessorNode makes the sound');
 }
 
 async function title(page) { return page.evaluate(() => navigator.mediaSession.metadata?.title || ''); }
@@ -416,6 +404,7 @@ async function aMinuteOfPlay(page, client, errors) {
 async function denseScreen(browser) {
   const page = await browser.newPage();
   await page.setViewport({ width: 480, height: 480, deviceScaleFactor: 2 });
+  await page.evaluateOnNewDocument(audioTap);
   await page.evaluateOnNewDocument(instrument);
   await page.goto(url);
   await waitFor(page, () => performance.getEntriesByName('first-frame').length > 0, 'the 2× page draws its first frame');
@@ -446,7 +435,7 @@ async function suspendedAudio(browser) {
     const context = new AudioContext();
     context.suspend();
     context.resume = () => Promise.resolve();
-    window.Module = { SDL2: { audioContext: context } };
+    window.Module = { audioContext: context };
   });
   await page.goto(url);
   if (!(await waitFor(page, () => performance.getEntriesByName('first-frame').length > 0, 'the page without sound draws its first frame'))) return;
@@ -457,7 +446,7 @@ async function suspendedAudio(browser) {
   let fill = 0;
   const deadline = Date.now() + deadlineMs;
   while ((fill = await seekFill(page)) < 4 && Date.now() < deadline) await new Promise((resolve) => setTimeout(resolve, 200));
-  const state = await page.evaluate(() => [Module.SDL2.audioContext.state, navigator.mediaSession.playbackState]);
+  const state = await page.evaluate(() => [Module.audioContext.state, navigator.mediaSession.playbackState]);
   figure(`audio context ${state[0]}: the seek bar filled ${fill} px, the session ${state[1]}`);
   check(state[0] === 'suspended' && fill >= 4 && state[1] === 'playing', 'with the audio context held suspended the music runs on the silent clock');
   await page.close();
@@ -494,6 +483,7 @@ try {
   await page.setViewport({ width: 480, height: 480, deviceScaleFactor: 1 });
   page.on('console', (message) => { if (message.type() === 'error') errors.push(message.text()); });
   page.on('pageerror', (error) => errors.push(String(error)));
+  await page.evaluateOnNewDocument(audioTap);
   await page.evaluateOnNewDocument(instrument);
   const client = await page.createCDPSession();
   await client.send('Performance.enable');

@@ -1,8 +1,7 @@
 // What the web page must play for track 1, rendered natively by the mixer without threads (the
-// way the page runs it) in the page's blocks: the first seconds from the start of the track at
-// the player's starting volume, as 16-bit stereo little-endian to the file named by the
-// argument.
-#include "audio/audio_output.h"
+// way the page's audio thread runs it) in the page's blocks, the AudioWorklet's render quanta:
+// the first seconds from the start of the track at the player's starting volume, as 16-bit
+// stereo little-endian to the file named by the argument.
 #include "audio/module_mixer.h"
 #include "platform/resources.h"
 
@@ -15,6 +14,7 @@ constexpr int rate = 44100;
 constexpr int seconds = 20;
 constexpr float startingVolume = 0.5f;
 constexpr unsigned firstTrack = 102;
+constexpr std::size_t quantumFrames = 128;
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -32,11 +32,10 @@ int main(int argc, char** argv) {
     }
     mixer.setVolume(music, startingVolume);
     mixer.play(music);
-    const auto block = static_cast<std::size_t>(deviceBufferFrames(rate));
-    std::vector<std::int16_t> samples(block * 2);
+    std::vector<std::int16_t> samples(quantumFrames * 2);
     std::ofstream out(argv[1], std::ios::binary);
-    for (std::size_t done = 0; done < static_cast<std::size_t>(rate) * seconds; done += block) {
-        mixer.render(samples.data(), block, block);
+    for (std::size_t done = 0; done < static_cast<std::size_t>(rate) * seconds; done += quantumFrames) {
+        mixer.render(samples.data(), quantumFrames, 0);
         out.write(reinterpret_cast<const char*>(samples.data()), static_cast<std::streamsize>(samples.size() * 2));
     }
     return out ? 0 : 1;

@@ -89,9 +89,9 @@ score::Composition midnightCircuit() {
     const int chLead = s.channel(20), chEcho = s.channel(40), chChip = s.channel(52), chGlass = s.channel(46);
     const int chPad1 = s.channel(8), chPad2 = s.channel(30), chPad3 = s.channel(56);
     const int chKeys1 = s.channel(36), chKeys2 = s.channel(42), chKeys3 = s.channel(48);
-    const int chBass = s.channel(32), chKick = s.channel(30), chSnare = s.channel(38);
+    const int chBass = s.channel(38), chKick = s.channel(24), chSnare = s.channel(40);
     const int chGhost = s.channel(24), chHats = s.channel(30), chRide = s.channel(16), chPerc = s.channel(34);
-    const int chShaker = s.channel(40);
+    const int chShaker = s.channel(37);
     const std::vector<int> pads = {chPad1, chPad2, chPad3};
     const std::vector<int> keyboard = {chKeys1, chKeys2, chKeys3};
 
@@ -132,8 +132,8 @@ score::Composition midnightCircuit() {
         {12, "B6:2 B6:1 A6:1 G#6:2 F#6:4 E6:4 r:2"}, {13, "E6:2 F#6:2 G#6:4w E6:4 C#6:4"},
         {14, "D6:4 E6:2 F#6:2 G#6:2 A6:2 B6:2 C#7:2"}, {15, "C#7:8 ~A6:4 G#6:2 r:2"}};
     const std::vector<std::string> secondBars = {
-        "D6:6 C#6:2 B5:4 B5:2 C#6:2", "D6:6 D6:2 E6:4 G#6:2 F#6:2", "E6:8 ~A6:4 G#6:2 E6:2", "F#6:6 E6:2 F#6:2 A6:6",
-        "G#6:4 G#6:2 F#6:2 E#6:4 C#6:4", "F#6:8 ~G#6:4 A6:2 G#6:2", "A6:8 G#6:4 F#6:4", "D6:6 C#6:2 C#6:4 r:4",
+        "D6:2 D6:3 C#6:3 B5:4 B5:1 C#6:3", "r:2 D6:2 D6:2 E6:4 G#6:3 F#6:3", "E6:5 ~A6:5 G#6:3 E6:3", "F#6:6 E6:2 F#6:2 A6:6",
+        "G#6:2 G#6:3 F#6:3 E#6:5 C#6:3", "F#6:6 ~G#6:4 A6:3 G#6:3", "A6:8 G#6:4 F#6:4", "D6:5 C#6:3 C#6:4 r:4",
         "F#6:3 E6:3 D6:2 C#6'D6:8", "C#6:3 D6:3 E6:2 ~F#6:8", "F#6:4 E6:4 D6:4 B5:4", "C#6:6 C#6:2 r:8"};
     const std::vector<std::pair<int, std::string>> secondReturn = {
         {8, "B5:2 B5:2 C#6:2 D6:2 E6:4 F#6:4"}, {9, "G#6:3 F#6:3 E6:2 E6:8t"}, {10, "D6:4 D6:2 E6:2 F#6:4 B6:4"},

@@ -65,8 +65,14 @@ score::Composition tidewaterEngine() {
                               synth::single(synth::cymbal("wash", {.seconds = 1.2, .loopSeconds = 0.6, .attackSeconds = 0.3,
                                                                     .decaySeconds = 0.5, .heldLevel = 0.7, .strike = 0,
                                                                     .lowHz = 1900, .brightHz = 7000, .darkHz = 5200,
-                                                                    .darkenSeconds = 0.6, .metallic = 0, .rate = 22050, .seed = 61})),
+                                                                    .darkenSeconds = 0.6, .metallic = 0, .rate = 16000, .seed = 61})),
                               {0.9, 1.4, 0.55, 1.2}, 8, true);
+    // Voices humming on "oo" from the shore, three to a part, in the low tide and the last surge.
+    const int choir = addVoice(s, "Shore choir",
+                               synth::ensemble("choir", {.wave = synth::Wave::Saw, .maxHarmonics = 20, .voices = 3,
+                                                         .cyclesPerLoop = 64, .vowel = synth::Vowel::Oo, .lowNote = 55,
+                                                         .highNote = 79}),
+                               {0.6, 1.2, 0.8, 1.4}, 30, true, Colour{.cutoff = 112, .sway = 6, .swaySeconds = 9});
     const int buoy = addVoice(s, "Bell buoy", synth::fm("buoy", {1, 7, 2, 0.7, 2.4, 0.04, 60, 92}),
                               {0.002, 1.6, 0.0, 0.6}, 30, true, Colour{.cutoff = 96});
     KitSounds sounds;
@@ -84,12 +90,13 @@ score::Composition tidewaterEngine() {
     // left, the steel stabs right; the pad's three voices across the width; the bell buoy far
     // left; the tickers at either side; bass and kick in the middle, the snare a little right.
     const int chLead = s.channel(48), chEcho = s.channel(18);
-    const int chSteel1 = s.channel(42), chSteel2 = s.channel(50), chSteel3 = s.channel(56);
+    const int chSteel1 = s.channel(38), chSteel2 = s.channel(46), chSteel3 = s.channel(54);
     const int chKeys1 = s.channel(10), chKeys2 = s.channel(16), chKeys3 = s.channel(22);
     const int chPad1 = s.channel(6), chPad2 = s.channel(32), chPad3 = s.channel(58);
-    const int chBow = s.channel(24), chBass = s.channel(38), chKick = s.channel(16), chSnare = s.channel(44);
+    const int chBow = s.channel(24), chBass = s.channel(42), chKick = s.channel(16), chSnare = s.channel(44);
     const int chTickL = s.channel(10), chTickR = s.channel(54), chPerc = s.channel(40), chBuoy = s.channel(12);
-    const int chWash = s.channel(28);
+    const int chWash = s.channel(24);
+    const std::vector<int> choirs = {s.channel(14), s.channel(34)};
     const std::vector<int> steels = {chSteel1, chSteel2, chSteel3};
     const std::vector<int> keyboard = {chKeys1, chKeys2, chKeys3};
     const std::vector<int> pads = {chPad1, chPad2, chPad3};
@@ -102,6 +109,7 @@ score::Composition tidewaterEngine() {
     const score::Voice bowVoice{bow, 44};
     const score::Voice buoyVoice{buoy, 40};
     const score::Voice washVoice{wash, 40};
+    const score::Voice choirVoice{choir, 40};
 
     const int bar = s.rowsPerBar();   // 28 rows
     auto at = [&](int b) { return s.bar(b); };
@@ -222,6 +230,9 @@ score::Composition tidewaterEngine() {
     s.release(chLead, at(22));
     for (int ch : steels) s.release(ch, at(22));
     s.chords(pads, at(22), 5 * bar, lowTide, padVoice, 53);
+    s.chords(choirs, at(22), 5 * bar, lowTide, choirVoice, 60);
+    s.dynamics(choirs, at(22), 5 * bar, 0.7, 1.0);
+    for (int ch : choirs) s.release(ch, at(27));
     tide(22, 5);
     s.chords(keyboard, at(22), 5 * bar, lowTide, keysVoice, 55, bars("x.....|......|....|x.....|......"));
     s.dynamics(keyboard, at(22), 5 * bar, 0.6, 0.8);
@@ -243,6 +254,8 @@ score::Composition tidewaterEngine() {
 
     themePass(27, 1);
     surgePass(37, 1);
+    s.chords(choirs, at(37), 8 * bar, surge, choirVoice, 60);
+    for (int ch : choirs) s.release(ch, at(45));
 
     // The engine winds down over two bars and lands on C major, which rings out.
     crash(45);
