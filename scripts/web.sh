@@ -17,12 +17,13 @@ export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 "$root/scripts/deps.sh" web
 
 prefix=$("$root/scripts/web-deps.sh" | tail -n 1)
-if [[ ! -f "$build/build.ninja" ]]; then
-  cmake -S "$root" -B "$build" -G Ninja --toolchain "$root/cmake/emscripten.cmake" \
-    -DORVANTA_WEB_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release -DORVANTA_TESTS=OFF \
-    -DCMAKE_RUNTIME_OUTPUT_DIRECTORY="$build" "$@" >/dev/null
-fi
-cmake --build "$build" --parallel "${ORVANTA_JOBS:-2}" --target orvanta
+# The tree is the preset "web" of CMakePresets.json, configured afresh on every run as every
+# tree is; configure arguments given here go on top of it for this run.
+export ORVANTA_WEB_PREFIX=$prefix
+log=$(mktemp --tmpdir orvanta-configure.XXXXXX.log)
+(cd "$root" && cmake --preset web "$@") >"$log" 2>&1 || { cat "$log" >&2; rm -f "$log"; echo "web: configuring the 'web' tree failed" >&2; exit 1; }
+rm -f "$log"
+(cd "$root" && cmake --build --preset web --parallel "${ORVANTA_JOBS:-2}") | sed '/^ninja: no work to do\.$/d'
 for file in index.html orvanta.js orvanta.wasm orvanta-mixer.js orvanta-mixer.wasm; do
   [[ -f $build/$file ]] || { echo "web: the build made no $build/$file" >&2; exit 1; }
 done
