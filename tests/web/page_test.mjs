@@ -15,6 +15,7 @@ import os from 'node:os';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
 import { audioTap, countRepeatedBlocks, holdMainThreadBusy } from './audio_tap.mjs';
+import { gaplessTrackChange } from './page_gapless.mjs';
 
 const [buildDir, referenceDir, screenshotDir] = process.argv.slice(2);
 if (!buildDir || !referenceDir) {
@@ -494,6 +495,7 @@ try {
   await mediaSession(page);
   await closeStopsToCue(page);
   await hiddenAndShown(browser, page);
+  await gaplessTrackChange(page, { rate, check, figure, waitFor, playOn, joinRecording });
   await aMinuteOfPlay(page, client, errors);
   await page.close();
   await denseScreen(browser);
