@@ -3,7 +3,10 @@
 // The last frame of track 1 and the first of track 2 are each found in the recording by their
 // content, against the native renders (reference/track1-end.s16 and track2-start.s16, from
 // web_reference_sound); a gapless change puts the one straight after the other, with no frame
-// added between them and none left out. page_test.mjs calls the case with its helpers.
+// added between them and none left out, even with the main thread held busy across the change:
+// the handover is the audio thread's. page_test.mjs calls the case with its helpers.
+
+import { holdMainThreadBusy } from './audio_tap.mjs';
 
 // How far before the end of track 1 the page is seeked: past the point where the player loads
 // track 2 to follow it (5 s), with time to spare for the seek to land.
@@ -75,6 +78,7 @@ export async function gaplessTrackChange(page, { rate, check, figure, waitFor, p
   const heardThere = await waitFor(page, (n, target, duration) => testSession.positions.slice(n).some(
     (p) => p.duration === duration && Math.abs(p.position - target) < 1), 'the seek near the end of track 1 is heard', seeked, target, duration);
   if (!heardThere) return;
+  await holdMainThreadBusy(page, seekBeforeEndSeconds + 2);
   const firstTitle = await page.evaluate(() => navigator.mediaSession.metadata?.title || '');
   if (!(await waitFor(page, (t) => (navigator.mediaSession.metadata?.title || '') !== t, 'track 2 follows track 1', firstTitle))) return;
   // Enough of track 2 for its first second of sound, and the recorder's last chunk.
