@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -61,7 +62,7 @@ protected:
     }
 
     void TearDown() override {
-        if (HasFailure() && run) std::cerr << "the program's standard error:\n" << run->errorOutput() << "\n";
+        if (HasFailure() && run) std::cerr << "the program's standard error:\n" << programMessages() << "\n";
         run.reset();
         weston.stop();
         // What the compositor said, for a failure's cause.
@@ -74,6 +75,24 @@ protected:
     }
 
     int scale() const { return GetParam(); }
+
+    // The program's standard error without the protocol log libwayland writes there.
+    std::string programMessages() const {
+        std::istringstream all(run->errorOutput());
+        std::string messages;
+        for (std::string line; std::getline(all, line);)
+            if (!(line.starts_with("[") && line.find('@') != std::string::npos)) messages += line + "\n";
+        return messages;
+    }
+
+    // Requests to weston to start moving the window, from the protocol log.
+    int moveRequests() const {
+        const std::string all = run->errorOutput();
+        int count = 0;
+        for (auto at = all.find(".move(wl_seat@"); at != std::string::npos; at = all.find(".move(wl_seat@", at + 1))
+            ++count;
+        return count;
+    }
     int side() const { return 400 * scale(); }
 
     // The program's frame on weston's output: the topmost row, then leftmost column, whose
@@ -109,7 +128,8 @@ protected:
     // weston placed it; the window's origin on the screen.
     std::optional<std::pair<int, int>> startAndFindTheFirstFrame() {
         AppRun::Options options;
-        options.setEnv = {"WAYLAND_DISPLAY=" + socket, "XDG_RUNTIME_DIR=" + runtimeDir};
+        // libwayland's log of the program's requests tells when it asked weston to move the window.
+        options.setEnv = {"WAYLAND_DISPLAY=" + socket, "XDG_RUNTIME_DIR=" + runtimeDir, "WAYLAND_DEBUG=client"};
         run = std::make_unique<AppRun>(&desktop, ORVANTA_EXECUTABLE, options);
         if (!run->process.started()) return std::nullopt;
         FrameView view = pausedAtStart(side());
@@ -118,13 +138,20 @@ protected:
         return desktop.waitFor(
             [&]() -> std::optional<std::pair<int, int>> {
                 const auto at = locateFrame();
-                if (!at) return std::nullopt;
+                if (!at) {
+                    firstFrameMiss = "no square of the background's colour at its corners";
+                    return std::nullopt;
+                }
                 run->window.x = at->first;
                 run->window.y = at->second;
                 run->window.width = side();
                 run->window.height = side();
                 std::string where;
-                if (frame.differing(run->grabWindow(), playPauseButton, {}, where) != 0) return std::nullopt;
+                if (const auto differing = frame.differing(run->grabWindow(), playPauseButton, {}, where); differing != 0) {
+                    firstFrameMiss = "a frame at (" + std::to_string(at->first) + ", " + std::to_string(at->second) +
+                                     ") whose pause button has " + std::to_string(differing) + " pixels differing, " + where;
+                    return std::nullopt;
+                }
                 return at;
             },
             30s);
@@ -137,11 +164,14 @@ protected:
     std::string runtimeDir;
     std::string socket;
     std::unique_ptr<AppRun> run;
+    // What the last look for the first frame found instead.
+    std::string firstFrameMiss;
 };
 
 TEST_P(WestonSession, TakesWaylandDrawsAtTheOutputScaleAndActs) {
     const auto origin = startAndFindTheFirstFrame();
-    ASSERT_TRUE(origin) << "no frame of " << side() << " pixels on weston's output; standard error:\n" << run->errorOutput();
+    ASSERT_TRUE(origin) << "no frame of " << side() << " pixels on weston's output (last seen: " << firstFrameMiss
+                        << "); standard error:\n" << programMessages();
     EXPECT_FALSE(desktop.windowWithClass("orvanta")) << "the program took X11 instead of Wayland";
 
     // Paused with the pointer away: the whole frame, pixel for pixel.
@@ -167,7 +197,12 @@ TEST_P(WestonSession, TakesWaylandDrawsAtTheOutputScaleAndActs) {
     const int dy = 30 * scale();
     const int pressX = frame.pixel(200);
     const int pressY = frame.pixel(250);
-    ASSERT_TRUE(run->drag({{pressX, pressY}, {pressX + dx / 5, pressY + dy / 5}, {pressX + dx / 2, pressY + dy / 2}, {pressX + dx, pressY + dy}}));
+    // Weston moves the window by how far the pointer goes after the program's request: the pointer
+    // waits for it, as a busy program may take the press late.
+    const int movesBefore = moveRequests();
+    ASSERT_TRUE(run->dragWindow({{pressX, pressY}, {pressX + dx / 5, pressY + dy / 5}, {pressX + dx / 2, pressY + dy / 2}, {pressX + dx, pressY + dy}},
+                                [&] { return moveRequests() > movesBefore; }))
+        << "the program never asked weston to move the window";
     const auto moved = desktop.waitFor(
         [&]() -> std::optional<std::pair<int, int>> {
             const auto at = locateFrame();
@@ -179,13 +214,13 @@ TEST_P(WestonSession, TakesWaylandDrawsAtTheOutputScaleAndActs) {
 
     ASSERT_TRUE(run->key("Escape"));
     EXPECT_EQ(run->process.waitExit(10s), 0);
-    EXPECT_EQ(run->errorOutput().find("No plugins found"), std::string::npos) << run->errorOutput();
+    EXPECT_EQ(run->errorOutput().find("No plugins found"), std::string::npos) << programMessages();
 }
 
 // A compositor that stops answering for a moment (a busy machine, a stalled compositor) makes the
 // program's swaps wait: once it answers again the frames go on by themselves, with no input.
 TEST_P(WestonSession, FramesGoOnAfterTheCompositorStalled) {
-    ASSERT_TRUE(startAndFindTheFirstFrame()) << "no frame; standard error:\n" << run->errorOutput();
+    ASSERT_TRUE(startAndFindTheFirstFrame()) << "no frame (last seen: " << firstFrameMiss << "); standard error:\n" << programMessages();
     ASSERT_TRUE(pointerAway());
     const int compositor = weston.programId();
     ASSERT_GT(compositor, 0);
@@ -207,7 +242,7 @@ TEST_P(WestonSession, FramesGoOnAfterTheCompositorStalled) {
 // Minimised, the window is hidden without a word to the program and its frames are withheld:
 // the music plays on and a termination signal still ends the program through its teardown.
 TEST_P(WestonSession, MinimisedItPlaysOnAndEndsOnATerminationSignal) {
-    ASSERT_TRUE(startAndFindTheFirstFrame()) << "no frame; standard error:\n" << run->errorOutput();
+    ASSERT_TRUE(startAndFindTheFirstFrame()) << "no frame (last seen: " << firstFrameMiss << "); standard error:\n" << programMessages();
     ASSERT_TRUE(run->click(frame.pixel(345), frame.pixel(25)));
     EXPECT_TRUE(desktop.waitFor([&] { return !locateFrame().has_value(); }, 10s)) << "the window is still shown";
     const std::size_t minimised = run->capturedFrames();

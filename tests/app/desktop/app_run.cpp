@@ -107,6 +107,10 @@ bool AppRun::drag(const std::vector<std::pair<int, int>>& points) {
 
 bool AppRun::dragWindow(const std::vector<std::pair<int, int>>& points) {
     const int before = desktop->moveRequests();
+    return dragWindow(points, [&] { return desktop->moveRequests() > before; });
+}
+
+bool AppRun::dragWindow(const std::vector<std::pair<int, int>>& points, const std::function<bool()>& moveAsked) {
     std::vector<std::string> press = pointerSteps(points, 0, 1);
     press.insert(press.end(), {"mousedown", "1"});
     if (!desktop->xdotool(press)) return false;
@@ -115,7 +119,7 @@ bool AppRun::dragWindow(const std::vector<std::pair<int, int>>& points) {
     // waits for it.
     const auto asked = desktop->waitFor(
         [&]() -> std::optional<bool> {
-            if (desktop->moveRequests() > before) return true;
+            if (moveAsked()) return true;
             return std::nullopt;
         },
         std::chrono::seconds(20));

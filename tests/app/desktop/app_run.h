@@ -6,6 +6,7 @@
 
 #include "gfx/png_decoder.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,8 +50,10 @@ public:
     // there, pausing between steps as a hand would, so the program sees each step on its own.
     bool drag(const std::vector<std::pair<int, int>>& points);
     // The same on the window's own caption: the steps after the press wait until the program has
-    // asked the window manager to move the window; false when it never does.
+    // asked the window manager to move the window; false when it never does. `moveAsked` tells
+    // whether it has (by default: the X window manager has seen a move request since the press).
     bool dragWindow(const std::vector<std::pair<int, int>>& points);
+    bool dragWindow(const std::vector<std::pair<int, int>>& points, const std::function<bool()>& moveAsked);
     bool key(const std::string& keys);
 
     TopWindow window;
