@@ -63,6 +63,18 @@ protected:
 
     void TearDown() override {
         if (HasFailure() && run) std::cerr << "the program's standard error:\n" << programMessages() << "\n";
+        // Every look at the program goes through where weston's output was when it came up: a
+        // window that has moved since makes every later look read the screen around it.
+        if (HasFailure() && output) {
+            const auto now = desktop.windowWithClass("Weston Compositor");
+            std::cerr << "weston's output came up at (" << output->x << ", " << output->y << ") " << output->width << "x"
+                      << output->height << ", and is now ";
+            if (now)
+                std::cerr << "at (" << now->x << ", " << now->y << ") " << now->width << "x" << now->height
+                          << (now->viewable ? "" : ", not viewable") << "\n";
+            else
+                std::cerr << "gone\n";
+        }
         run.reset();
         weston.stop();
         // What the compositor said, for a failure's cause.
