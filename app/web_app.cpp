@@ -25,6 +25,9 @@ namespace {
 
 std::unique_ptr<GlWindow> glWindow;
 std::unique_ptr<PlayerScreen> screen;
+// The page's own labelled controls, for the keyboard and screen readers, and the player they drive.
+std::unique_ptr<ScreenMediaPlayer> pagePlayer;
+std::unique_ptr<platform::MediaControls> pageControls;
 bool cueShown = true;
 
 bool isGesture(const platform::Message& message) {
@@ -61,13 +64,20 @@ void runPageFrame() {
             stopToCue();
         }
     }
-    const platform::DrawableSize pixels = platform::drawableSize(appWindow);
+    // A press of one of the page's controls is a gesture too, and does what it says besides.
+    if (cueShown && platform::pageControlsAsked()) startFromCue();
+    pageControls->poll();
+    // The page sizes the canvas to fit its viewport; the drawing buffer follows at the device's pixels.
+    const platform::CanvasPixels pixels = platform::fitCanvasToPage();
     appScreen->setViewport(pixels.width, pixels.height);
     appScreen->runFrame();
     pollMediaControls();
     // For whoever measures the page: how long after navigation its first frame was drawn.
     static bool firstFrame = true;
-    if (firstFrame) EM_ASM(performance.mark("first-frame"));
+    if (firstFrame) {
+        EM_ASM(performance.mark("first-frame"));
+        platform::showCanvas();
+    }
     firstFrame = false;
 }
 
@@ -99,6 +109,8 @@ int runApp() {
     screen->pointerControls().setButton(minimizeButton, minimiseImage, minimiseImage,
                                         [] { ScreenMediaPlayer(appScreen).pause(); }, minimiseX);
     startMediaControls();
+    pagePlayer = std::make_unique<ScreenMediaPlayer>(appScreen);
+    pageControls = platform::connectPageControls(*pagePlayer);
     runFrameLoop();
     return 0;
 }

@@ -1,7 +1,9 @@
 // The web page in a real browser: Debian's chromium, headless, driven through puppeteer-core,
-// the page served from 127.0.0.1 by a static server of this script, started and stopped here.
+// the page served from 127.0.0.1 by tests/web/serve.mjs, started and stopped here.
 //
-//   node page_test.mjs BUILD_WEB_DIR REFERENCE_DIR [SCREENSHOT_DIR]
+//   node page_test.mjs SITE_DIR REFERENCE_DIR [SCREENSHOT_DIR]
+//
+// SITE_DIR is the page as scripts/web.sh stages it (build-web/site).
 //
 // REFERENCE_DIR holds what the native build makes from the same art and music: frame.rgba
 // (web_reference_frame) and track1.s16 (web_reference_sound). What the page plays is recorded
@@ -9,24 +11,23 @@
 // Every case prints "ok" or "FAIL" and what it measured ("figure:" lines); the exit code is 1
 // when any case failed.
 import fs from 'node:fs';
-import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
+import { keyboardCases } from './page_keyboard.mjs';
+import { offlineCases } from './page_offline.mjs';
+import { phoneCases } from './page_phone.mjs';
+import { browserFlags, chromium } from './chromium.mjs';
+import { serve } from './serve.mjs';
 
 const [buildDir, referenceDir, screenshotDir] = process.argv.slice(2);
 if (!buildDir || !referenceDir) {
-  console.error('usage: node page_test.mjs BUILD_WEB_DIR REFERENCE_DIR [SCREENSHOT_DIR]');
+  console.error('usage: node page_test.mjs SITE_DIR REFERENCE_DIR [SCREENSHOT_DIR]');
   process.exit(2);
 }
 
-const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
-// The network is closed; whatever the browser would fetch in the background only makes noise.
-const browserFlags = [
-  '--no-sandbox', '--disable-gpu', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-quic',
-  '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync',
-  '--js-flags=--expose-gc',
-];
+// The page's memory is measured after a collection.
+const pageFlags = [...browserFlags, '--js-flags=--expose-gc'];
 const rate = 44100;
 // Generous, for a machine busy with other work: the tests wait for conditions, never for time.
 const deadlineMs = 90000;
@@ -37,27 +38,6 @@ function check(condition, what) {
   if (!condition) failures += 1;
 }
 function figure(what) { console.log(`figure: ${what}`); }
-
-// ---- the static server ----
-
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.png': 'image/png' };
-function serve() {
-  const server = http.createServer((request, response) => {
-    const url = new URL(request.url, 'http://127.0.0.1');
-    const name = url.pathname === '/' ? '/index.html' : decodeURIComponent(url.pathname);
-    const root = name.startsWith('/reference/') ? referenceDir : buildDir;
-    const file = path.join(root, path.basename(name));
-    fs.readFile(file, (error, data) => {
-      if (error) {
-        response.writeHead(404).end();
-        return;
-      }
-      response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-      response.end(data);
-    });
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
 
 // ---- in the page ----
 
@@ -466,7 +446,7 @@ async function suspendedAudio(browser) {
 async function withoutWebGl(profile) {
   const browser = await puppeteer.launch({
     executablePath: chromium, headless: true, userDataDir: profile,
-    args: [...browserFlags, '--disable-3d-apis'],
+    args: [...pageFlags, '--disable-3d-apis'],
   });
   try {
     const page = await browser.newPage();
@@ -480,14 +460,16 @@ async function withoutWebGl(profile) {
 
 // ---- the run ----
 
-const server = await serve();
+// The network between the browser and the server, which a case may cut.
+const network = { cut: false, served: [] };
+const server = await serve({ '/': buildDir, '/reference/': referenceDir }, { offline: () => network.cut, log: network.served });
 const url = `http://127.0.0.1:${server.address().port}/`;
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'orvanta-web-'));
 const errors = [];
 let browser;
 try {
   browser = await puppeteer.launch({
-    executablePath: chromium, headless: true, userDataDir: path.join(scratch, 'profile'), args: browserFlags,
+    executablePath: chromium, headless: true, userDataDir: path.join(scratch, 'profile'), args: pageFlags,
     protocolTimeout: deadlineMs * 2,
   });
   const page = await browser.newPage();
@@ -508,6 +490,10 @@ try {
   await page.close();
   await denseScreen(browser);
   await suspendedAudio(browser);
+  const kit = { check, figure, waitFor, playFrames, playOn, recentPeak, canvasPixels, differs, instrument, network, rate, deadlineMs };
+  await phoneCases(browser, url, kit);
+  await keyboardCases(browser, url, kit);
+  await offlineCases(browser, url, kit);
   await browser.close();
   browser = undefined;
   await withoutWebGl(path.join(scratch, 'profile-without-webgl'));
