@@ -89,7 +89,8 @@ function instrument() {
 
 // A page recorded and instrumented from its first script on.
 async function instrumentPage(page) {
-  await instrumentPage(page);
+  await page.evaluateOnNewDocument(audioTap);
+  await page.evaluateOnNewDocument(instrument);
 }
 
 // The recording as one pair of Float32Arrays; `from` chunks on.
