@@ -201,6 +201,39 @@ async function playFrames(page, count) {
   await page.waitForFunction((until) => testFrames >= until, { timeout: deadlineMs, polling: 50 }, start + count);
 }
 
+// What the page recorded from chunk `from` on, as interleaved stereo, exactly as played.
+async function recordedSince(page, from) {
+  const base64 = await page.evaluate((join, from) => {
+    const [left, right] = eval(join)(from);
+    const interleaved = new Float32Array(left.length * 2);
+    for (let i = 0; i < left.length; ++i) { interleaved[2 * i] = left[i]; interleaved[2 * i + 1] = right[i]; }
+    const bytes = new Uint8Array(interleaved.buffer);
+    let text = '';
+    for (let at = 0; at < bytes.length; at += 0x8000) text += String.fromCharCode(...bytes.subarray(at, at + 0x8000));
+    return btoa(text);
+  }, joinRecording, from);
+  const bytes = Buffer.from(base64, 'base64');
+  return new Float32Array(bytes.buffer, bytes.byteOffset, bytes.length / 4);
+}
+
+// A recording (interleaved, from recordedSince) against the native render of track 1, aligned
+// on the first sound of each: how many samples were compared and how many differ. Silence
+// compares nothing; the last 4096 frames are left out, as a recording may end inside a chunk.
+const trackOne = new Int16Array(new Uint8Array(fs.readFileSync(path.join(referenceDir, 'track1.s16'))).buffer);
+const countRepeated = (0, eval)(countRepeatedBlocks);
+function againstTrackOne(interleaved) {
+  const firstSound = (at) => at.findIndex((v) => v !== 0);
+  const page = firstSound(interleaved);
+  const native = firstSound(trackOne);
+  if (page < 0 || native < 0) return { page, native, compared: 0, mismatches: -1 };
+  const offset = page - native;
+  const end = Math.min(trackOne.length, interleaved.length - offset) - 2 * 4096;
+  let mismatches = 0;
+  let compared = 0;
+  for (let i = Math.max(0, -offset); i < end; ++i, ++compared) if (interleaved[i + offset] * 32768 !== trackOne[i]) mismatches += 1;
+  return { page, native, compared, mismatches };
+}
+
 async function gestureStartsTrackOne(page) {
   const canvas = await onPage(page, rects.canvas);
   const from = await page.evaluate(() => testTap.left.length);
@@ -209,28 +242,10 @@ async function gestureStartsTrackOne(page) {
   // As a busy page is: layout, a garbage collection, another tab in the same process.
   await holdMainThreadBusy(page, 8);
   await playOn(page, rate * 11);
-  const result = await page.evaluate(async (join, from, countRepeated) => {
-    const [left, right] = eval(join)(from);
-    const reference = new Int16Array(await (await fetch('reference/track1.s16')).arrayBuffer());
-    const firstSound = (at) => { for (let i = 0; i < at.length; ++i) if (at[i] !== 0) return i; return -1; };
-    const interleaved = new Float32Array(left.length * 2);
-    for (let i = 0; i < left.length; ++i) { interleaved[2 * i] = left[i]; interleaved[2 * i + 1] = right[i]; }
-    const page = firstSound(interleaved);
-    const native = firstSound(reference);
-    if (page < 0 || native < 0) return { page, native, compared: 0, mismatches: -1 };
-    const offset = page - native;
-    const compared = Math.min(reference.length, interleaved.length - offset) - 2 * 4096;
-    let mismatches = 0;
-    let first = -1;
-    for (let i = Math.max(0, -offset); i < compared; ++i) {
-      if (interleaved[i + offset] * 32768 !== reference[i]) {
-        mismatches += 1;
-        if (first < 0) first = i;
-      }
-    }
-    const repeated = eval(countRepeated)(interleaved, page, interleaved.length);
-    return { page, native, compared, mismatches, first, repeated, scriptProcessors: testTap.scriptProcessors };
-  }, joinRecording, from, countRepeatedBlocks);
+  const recorded = await recordedSince(page, from);
+  const result = againstTrackOne(recorded);
+  result.repeated = countRepeated(recorded, result.page, recorded.length);
+  result.scriptProcessors = await page.evaluate(() => testTap.scriptProcessors);
   figure(`track 1 as played under a main thread held 250 ms a second for 8 s: ${result.compared / 2} frames compared with the native render, ${result.mismatches} samples differ, ${result.repeated} blocks of 128 frames played again, ${result.scriptProcessors} ScriptProcessorNodes`);
   check(result.compared >= rate * 2 * 9 && result.mismatches === 0, 'under a busy main thread the page plays track 1 sample for sample as the native mixer renders it');
   check(result.repeated === 0 && result.scriptProcessors === 0, 'no block is played twice, and no ScriptProcessorNode makes the sound');
@@ -487,7 +502,7 @@ try {
   await page.close();
   await denseScreen(browser);
   await suspendedAudio(browser);
-  const kit = { check, figure, waitFor, playFrames, playOn, recentPeak, canvasPixels, differs, instrumentPage, freshBrowser, network, rate, deadlineMs };
+  const kit = { check, figure, waitFor, playFrames, playOn, recentPeak, canvasPixels, differs, instrumentPage, freshBrowser, recordedSince, againstTrackOne, network, rate, deadlineMs };
   await phoneCases(browser, url, kit);
   await keyboardCases(browser, url, kit);
   await offlineCases(url, kit);
