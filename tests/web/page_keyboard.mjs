@@ -35,11 +35,15 @@ export async function keyboardCases(browser, url, kit) {
 
     const nodes = {};
     for (const id of order) nodes[id] = await accessibleNode(page, id);
-    figure(`as a screen reader meets them: ${JSON.stringify(nodes)}`);
+    // The seek bar's value as text is its aria-valuetext, which the browser hands to screen
+    // readers; its own accessibility tree, as the protocol shows it, gives a slider's value text
+    // only for a form field's value.
+    const seekText = (await named(page, 'seek')).text || '';
+    figure(`as a screen reader meets them: ${JSON.stringify(nodes)}, the seek bar's value text "${seekText}"`);
     check(nodes['play-pause']?.role === 'button' && nodes['play-pause'].name === 'Play' &&
       nodes.previous?.name === 'Previous track' && nodes.next?.name === 'Next track' &&
       nodes.volume?.role === 'slider' && nodes.volume.name === 'Volume' && Number(nodes.volume.value) === 50 &&
-      nodes.seek?.role === 'slider' && /^0:00 of \d+:\d\d$/.test(nodes.seek.valuetext || ''),
+      nodes.seek?.role === 'slider' && nodes.seek.name === 'Position in the track' && /^0:00 of \d+:\d\d$/.test(seekText),
     'each control has its role, name and state');
 
     // Play/pause: Enter plays (the first gesture too), Space pauses, each once.
