@@ -21,12 +21,13 @@ echo "figure: the page's files total $packed bytes with gzip"
 # A page is passed around as a link: what a listener's browser fetches stays small.
 (( packed <= 2500 * 1000 )) || fail "the page transfers $packed bytes with gzip, above 2.5 MB"
 
-# The native references: the first frame (on Mesa through SDL's offscreen driver) and track 1.
+# The native references: the first frame (on Mesa through SDL's offscreen driver), track 1, and
+# the end of track 1 with the start of track 2.
 buildPreset tests web_reference_frame web_reference_sound
 reference=$build/reference
 mkdir -p "$reference" "$build/screenshots"
 SDL_VIDEODRIVER=offscreen "$tree/tests/web/web_reference_frame" "$reference/frame.rgba"
-"$tree/tests/web/web_reference_sound" "$reference/track1.s16"
+"$tree/tests/web/web_reference_sound" "$reference"
 
 (cd "$root/tests/web" && npm ci --no-audit --no-fund --ignore-scripts --loglevel=error) ||
   fail "npm could not install the test's packages (tests/web/package-lock.json)"

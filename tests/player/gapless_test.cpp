@@ -8,10 +8,10 @@
 #include "audio/sdl_module_engine.h"
 #include "core/output_format.h"
 #include "support/message_log.h"
+#include "support/module_render.h"
 #include "support/wav_analysis.h"
 
 #include <gtest/gtest.h>
-#include <libopenmpt/libopenmpt.hpp>
 
 #include <unistd.h>
 
@@ -21,7 +21,6 @@
 #include <filesystem>
 #include <iostream>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,26 +32,6 @@ using namespace std::chrono_literals;
 constexpr std::size_t second = 44100;
 // Rendering cut into other calls may round a sample one step the other way; two steps cover it.
 constexpr int roundingSteps = 2;
-
-// Every frame the module gives until it stops, decoded by libopenmpt with the player's settings
-// and rounded to 16 bits as the player rounds. The reference the heard sound is held against.
-std::vector<std::int16_t> renderWhole(const ByteBuffer& bytes) {
-    std::ostream quiet(nullptr);
-    openmpt::module module(bytes.data(), bytes.size(), quiet,
-                           {{"play.at_end", "stop"}, {"render.resampler.emulate_amiga", "0"}});
-    module.set_repeat_count(0);
-    module.set_render_param(openmpt::module::RENDER_INTERPOLATIONFILTER_LENGTH, 8);
-    module.set_render_param(openmpt::module::RENDER_VOLUMERAMPING_STRENGTH, -1);
-    std::vector<std::int16_t> frames;
-    std::vector<float> block(2 * 1024);
-    while (const std::size_t got = module.read_interleaved_stereo(output::rate, 1024, block.data())) {
-        for (std::size_t i = 0; i < 2 * got; ++i) {
-            const float scaled = std::clamp(block[i] * 32768.0f, -32768.0f, 32767.0f);
-            frames.push_back(static_cast<std::int16_t>(static_cast<int>(scaled + 32768.5f) - 32768));
-        }
-    }
-    return frames;
-}
 
 int peak(const std::vector<std::int16_t>& frames, std::size_t first, std::size_t count) {
     int most = 0;
@@ -109,8 +88,8 @@ TEST(GaplessTrackChange, TheNextTrackStartsOnTheFrameAfterTheLast) {
         ASSERT_TRUE(log.messages().empty()) << log.messages().front().text;
         ASSERT_FALSE(device->silentOutput()) << "the disk driver did not open";
         ASSERT_EQ(screen.trackStatus().index, 0);
-        first = renderWhole(screen.tracks().module(0));
-        next = renderWhole(screen.tracks().module(1));
+        first = renderModule(screen.tracks().module(0).data(), screen.tracks().module(0).size());
+        next = renderModule(screen.tracks().module(1).data(), screen.tracks().module(1).size());
         // Full volume, so that what was heard is what the renders hold.
         screen.setVolume(1.0f);
 

@@ -16,6 +16,7 @@ import os from 'node:os';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
 import { audioTap, countRepeatedBlocks, holdMainThreadBusy } from './audio_tap.mjs';
+import { gaplessTrackChange } from './page_gapless.mjs';
 import { keyboardCases } from './page_keyboard.mjs';
 import { offlineCases } from './page_offline.mjs';
 import { phoneCases } from './page_phone.mjs';
@@ -498,6 +499,7 @@ try {
   await mediaSession(page);
   await closeStopsToCue(page);
   await hiddenAndShown(browser, page);
+  await gaplessTrackChange(page, { rate, check, figure, waitFor, playOn, joinRecording });
   await aMinuteOfPlay(page, client, errors);
   await page.close();
   await denseScreen(browser);
