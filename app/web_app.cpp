@@ -19,6 +19,8 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 
 namespace {
@@ -26,6 +28,34 @@ namespace {
 std::unique_ptr<GlWindow> glWindow;
 std::unique_ptr<PlayerScreen> screen;
 bool cueShown = true;
+
+// The player as the page's own controls see it: under the cue nothing is heard, so it is not
+// playing, whatever the screen runs silently behind it; their play/pause then offers to play.
+class PagePlayer final : public platform::MediaPlayer {
+public:
+    explicit PagePlayer(PlayerScreen* shown) : player(shown) {}
+    platform::MediaStatus status() override {
+        platform::MediaStatus now = player.status();
+        now.playing = now.playing && !cueShown;
+        return now;
+    }
+    void play() override { player.play(); }
+    void pause() override { player.pause(); }
+    void playPause() override { player.playPause(); }
+    void next() override { player.next(); }
+    void previous() override { player.previous(); }
+    void seek(std::int64_t positionUs) override { player.seek(positionUs); }
+    void setVolume(double volume) override { player.setVolume(volume); }
+    void quit() override { player.quit(); }
+    void raise() override { player.raise(); }
+
+private:
+    ScreenMediaPlayer player;
+};
+
+// The page's own labelled controls, for the keyboard and screen readers, and the player they drive.
+std::unique_ptr<PagePlayer> pagePlayer;
+std::unique_ptr<platform::MediaControls> pageControls;
 
 bool isGesture(const platform::Message& message) {
     return message.kind == platform::MessageKind::buttonDown || message.kind == platform::MessageKind::keyDown;
@@ -46,6 +76,36 @@ void stopToCue() {
     platform::showPlayCue(true);
 }
 
+// A finger put on the seek bar and moved along it (SDL hands the page's touches over as the
+// pointer's) takes the music with it, as the volume's knob follows a drag: on the page a press on
+// the seek bar holds it until the release, and each move along x while held is a press there.
+// The press itself, and every other control, stay as on the desktop.
+bool seekHeld = false;
+int seekHeldX = 0;
+
+void followSeekDrag(const platform::Message& message, platform::Point cursor) {
+    using platform::MessageKind;
+    switch (message.kind) {
+    case MessageKind::buttonDown:
+        seekHeld = layout::inZone(layout::seek, cursor.x, cursor.y);
+        seekHeldX = cursor.x;
+        break;
+    case MessageKind::buttonUp:
+        seekHeld = false;
+        break;
+    case MessageKind::hitTest:
+        if (seekHeld && cursor.x != seekHeldX) {
+            seekHeldX = cursor.x;
+            const int first = layout::seek.bar.x + 1;
+            const int last = layout::seek.bar.x + layout::seek.bar.width - 1;
+            windowProc({MessageKind::buttonDown}, {std::clamp(cursor.x, first, last), layout::seek.zoneTop});
+        }
+        break;
+    default:
+        break;
+    }
+}
+
 void runPageFrame() {
     platform::Message message;
     while (platform::pollMessage(message)) {
@@ -55,19 +115,28 @@ void runPageFrame() {
             startFromCue();
             continue;
         }
-        windowProc(message, platform::cursorPosition(appWindow));
+        const platform::Point cursor = platform::cursorPosition(appWindow);
+        followSeekDrag(message, cursor);
+        windowProc(message, cursor);
         if (!appRunning) {
             appRunning = true;
             stopToCue();
         }
     }
-    const platform::DrawableSize pixels = platform::drawableSize(appWindow);
+    // A press of one of the page's controls is a gesture too, and does what it says besides.
+    if (cueShown && platform::pageControlsAsked()) startFromCue();
+    pageControls->poll();
+    // The page sizes the canvas to fit its viewport; the drawing buffer follows at the device's pixels.
+    const platform::CanvasPixels pixels = platform::fitCanvasToPage();
     appScreen->setViewport(pixels.width, pixels.height);
     appScreen->runFrame();
     pollMediaControls();
     // For whoever measures the page: how long after navigation its first frame was drawn.
     static bool firstFrame = true;
-    if (firstFrame) EM_ASM(performance.mark("first-frame"));
+    if (firstFrame) {
+        EM_ASM(performance.mark("first-frame"));
+        platform::showCanvas();
+    }
     firstFrame = false;
 }
 
@@ -99,6 +168,8 @@ int runApp() {
     screen->pointerControls().setButton(minimizeButton, minimiseImage, minimiseImage,
                                         [] { ScreenMediaPlayer(appScreen).pause(); }, minimiseX);
     startMediaControls();
+    pagePlayer = std::make_unique<PagePlayer>(appScreen);
+    pageControls = platform::connectPageControls(*pagePlayer);
     runFrameLoop();
     return 0;
 }

@@ -1,9 +1,9 @@
 #include "platform/mpris.h"
+#include "platform/page.h"
 #include "platform/resources.h"
 
 #include <emscripten.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -37,16 +37,9 @@ public:
     }
 
     void poll() override {
-        for (;;) {
-            const int request = EM_ASM_INT({
-                const request = Module["mediaRequests"].shift();
-                if (!request) return 0;
-                Module["mediaSeekTime"] = request[1];
-                return request[0];
-            });
-            if (request == noRequest) break;
-            handle(request, EM_ASM_DOUBLE({ return Module["mediaSeekTime"]; }));
-        }
+        int request = noRequest;
+        double seekTime = 0.0;
+        while (takePageRequest("mediaRequests", request, seekTime)) handle(request, seekTime);
         announce(player.status());
     }
 
@@ -58,12 +51,7 @@ private:
         case stopRequest: player.pause(); break;
         case nextRequest: player.next(); break;
         case previousRequest: player.previous(); break;
-        case seekRequest: {
-            const std::int64_t lengthUs = player.status().lengthUs;
-            if (lengthUs <= 0 || !(seconds >= 0.0)) break;
-            player.seek(std::min(lengthUs, static_cast<std::int64_t>(seconds * 1e6)));
-            break;
-        }
+        case seekRequest: seekToSeconds(player, seconds); break;
         default: break;
         }
     }

@@ -1,7 +1,9 @@
 // The web page in a real browser: Debian's chromium, headless, driven through puppeteer-core,
-// the page served from 127.0.0.1 by a static server of this script, started and stopped here.
+// the page served from 127.0.0.1 by tests/web/serve.mjs, started and stopped here.
 //
-//   node page_test.mjs BUILD_WEB_DIR REFERENCE_DIR [SCREENSHOT_DIR]
+//   node page_test.mjs SITE_DIR REFERENCE_DIR [SCREENSHOT_DIR]
+//
+// SITE_DIR is the page as scripts/web.sh stages it (build-web/site).
 //
 // REFERENCE_DIR holds what the native build makes from the same art and music: frame.rgba
 // (web_reference_frame) and track1.s16 (web_reference_sound). What the page plays is recorded
@@ -10,26 +12,25 @@
 // Every case prints "ok" or "FAIL" and what it measured ("figure:" lines); the exit code is 1
 // when any case failed.
 import fs from 'node:fs';
-import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
 import { audioTap, countRepeatedBlocks, holdMainThreadBusy } from './audio_tap.mjs';
 import { gaplessTrackChange } from './page_gapless.mjs';
+import { keyboardCases } from './page_keyboard.mjs';
+import { offlineCases } from './page_offline.mjs';
+import { phoneCases } from './page_phone.mjs';
+import { browserFlags, chromium } from './chromium.mjs';
+import { serve } from './serve.mjs';
 
 const [buildDir, referenceDir, screenshotDir] = process.argv.slice(2);
 if (!buildDir || !referenceDir) {
-  console.error('usage: node page_test.mjs BUILD_WEB_DIR REFERENCE_DIR [SCREENSHOT_DIR]');
+  console.error('usage: node page_test.mjs SITE_DIR REFERENCE_DIR [SCREENSHOT_DIR]');
   process.exit(2);
 }
 
-const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
-// The network is closed; whatever the browser would fetch in the background only makes noise.
-const browserFlags = [
-  '--no-sandbox', '--disable-gpu', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-quic',
-  '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync',
-  '--js-flags=--expose-gc',
-];
+// The page's memory is measured after a collection.
+const pageFlags = [...browserFlags, '--js-flags=--expose-gc'];
 const rate = 44100;
 // Generous, for a machine busy with other work: the tests wait for conditions, never for time.
 const deadlineMs = 90000;
@@ -40,27 +41,6 @@ function check(condition, what) {
   if (!condition) failures += 1;
 }
 function figure(what) { console.log(`figure: ${what}`); }
-
-// ---- the static server ----
-
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.png': 'image/png' };
-function serve() {
-  const server = http.createServer((request, response) => {
-    const url = new URL(request.url, 'http://127.0.0.1');
-    const name = url.pathname === '/' ? '/index.html' : decodeURIComponent(url.pathname);
-    const root = name.startsWith('/reference/') ? referenceDir : buildDir;
-    const file = path.join(root, path.basename(name));
-    fs.readFile(file, (error, data) => {
-      if (error) {
-        response.writeHead(404).end();
-        return;
-      }
-      response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-      response.end(data);
-    });
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
 
 // ---- in the page ----
 
@@ -106,6 +86,12 @@ function instrument() {
     window.pageFrames += 1;
     callback(time);
   });
+}
+
+// A page recorded and instrumented from its first script on.
+async function instrumentPage(page) {
+  await page.evaluateOnNewDocument(audioTap);
+  await page.evaluateOnNewDocument(instrument);
 }
 
 // The recording as one pair of Float32Arrays; `from` chunks on.
@@ -216,6 +202,39 @@ async function playFrames(page, count) {
   await page.waitForFunction((until) => testFrames >= until, { timeout: deadlineMs, polling: 50 }, start + count);
 }
 
+// What the page recorded from chunk `from` on, as interleaved stereo, exactly as played.
+async function recordedSince(page, from) {
+  const base64 = await page.evaluate((join, from) => {
+    const [left, right] = eval(join)(from);
+    const interleaved = new Float32Array(left.length * 2);
+    for (let i = 0; i < left.length; ++i) { interleaved[2 * i] = left[i]; interleaved[2 * i + 1] = right[i]; }
+    const bytes = new Uint8Array(interleaved.buffer);
+    let text = '';
+    for (let at = 0; at < bytes.length; at += 0x8000) text += String.fromCharCode(...bytes.subarray(at, at + 0x8000));
+    return btoa(text);
+  }, joinRecording, from);
+  const bytes = Buffer.from(base64, 'base64');
+  return new Float32Array(bytes.buffer, bytes.byteOffset, bytes.length / 4);
+}
+
+// A recording (interleaved, from recordedSince) against the native render of track 1, aligned
+// on the first sound of each: how many samples were compared and how many differ. Silence
+// compares nothing; the last 4096 frames are left out, as a recording may end inside a chunk.
+const trackOne = new Int16Array(new Uint8Array(fs.readFileSync(path.join(referenceDir, 'track1.s16'))).buffer);
+const countRepeated = (0, eval)(countRepeatedBlocks);
+function againstTrackOne(interleaved) {
+  const firstSound = (at) => at.findIndex((v) => v !== 0);
+  const page = firstSound(interleaved);
+  const native = firstSound(trackOne);
+  if (page < 0 || native < 0) return { page, native, compared: 0, mismatches: -1 };
+  const offset = page - native;
+  const end = Math.min(trackOne.length, interleaved.length - offset) - 2 * 4096;
+  let mismatches = 0;
+  let compared = 0;
+  for (let i = Math.max(0, -offset); i < end; ++i, ++compared) if (interleaved[i + offset] * 32768 !== trackOne[i]) mismatches += 1;
+  return { page, native, compared, mismatches };
+}
+
 async function gestureStartsTrackOne(page) {
   const canvas = await onPage(page, rects.canvas);
   const from = await page.evaluate(() => testTap.left.length);
@@ -224,28 +243,10 @@ async function gestureStartsTrackOne(page) {
   // As a busy page is: layout, a garbage collection, another tab in the same process.
   await holdMainThreadBusy(page, 8);
   await playOn(page, rate * 11);
-  const result = await page.evaluate(async (join, from, countRepeated) => {
-    const [left, right] = eval(join)(from);
-    const reference = new Int16Array(await (await fetch('reference/track1.s16')).arrayBuffer());
-    const firstSound = (at) => { for (let i = 0; i < at.length; ++i) if (at[i] !== 0) return i; return -1; };
-    const interleaved = new Float32Array(left.length * 2);
-    for (let i = 0; i < left.length; ++i) { interleaved[2 * i] = left[i]; interleaved[2 * i + 1] = right[i]; }
-    const page = firstSound(interleaved);
-    const native = firstSound(reference);
-    if (page < 0 || native < 0) return { page, native, compared: 0, mismatches: -1 };
-    const offset = page - native;
-    const compared = Math.min(reference.length, interleaved.length - offset) - 2 * 4096;
-    let mismatches = 0;
-    let first = -1;
-    for (let i = Math.max(0, -offset); i < compared; ++i) {
-      if (interleaved[i + offset] * 32768 !== reference[i]) {
-        mismatches += 1;
-        if (first < 0) first = i;
-      }
-    }
-    const repeated = eval(countRepeated)(interleaved, page, interleaved.length);
-    return { page, native, compared, mismatches, first, repeated, scriptProcessors: testTap.scriptProcessors };
-  }, joinRecording, from, countRepeatedBlocks);
+  const recorded = await recordedSince(page, from);
+  const result = againstTrackOne(recorded);
+  result.repeated = countRepeated(recorded, result.page, recorded.length);
+  result.scriptProcessors = await page.evaluate(() => testTap.scriptProcessors);
   figure(`track 1 as played under a main thread held 250 ms a second for 8 s: ${result.compared / 2} frames compared with the native render, ${result.mismatches} samples differ, ${result.repeated} blocks of 128 frames played again, ${result.scriptProcessors} ScriptProcessorNodes`);
   check(result.compared >= rate * 2 * 9 && result.mismatches === 0, 'under a busy main thread the page plays track 1 sample for sample as the native mixer renders it');
   check(result.repeated === 0 && result.scriptProcessors === 0, 'no block is played twice, and no ScriptProcessorNode makes the sound');
@@ -405,8 +406,7 @@ async function aMinuteOfPlay(page, client, errors) {
 async function denseScreen(browser) {
   const page = await browser.newPage();
   await page.setViewport({ width: 480, height: 480, deviceScaleFactor: 2 });
-  await page.evaluateOnNewDocument(audioTap);
-  await page.evaluateOnNewDocument(instrument);
+  await instrumentPage(page);
   await page.goto(url);
   await waitFor(page, () => performance.getEntriesByName('first-frame').length > 0, 'the 2× page draws its first frame');
   const size = await page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
@@ -453,11 +453,17 @@ async function suspendedAudio(browser) {
   await page.close();
 }
 
-async function withoutWebGl(profile) {
-  const browser = await puppeteer.launch({
-    executablePath: chromium, headless: true, userDataDir: profile,
-    args: [...browserFlags, '--disable-3d-apis'],
+// A browser of its own on a fresh profile (nothing kept from other cases, and not incognito:
+// an incognito context keeps no service worker for long and is never offered an install).
+function freshBrowser(profile, extraFlags = []) {
+  return puppeteer.launch({
+    executablePath: chromium, headless: true, userDataDir: path.join(scratch, profile),
+    args: [...pageFlags, ...extraFlags], protocolTimeout: deadlineMs * 2,
   });
+}
+
+async function withoutWebGl() {
+  const browser = await freshBrowser('profile-without-webgl', ['--disable-3d-apis']);
   try {
     const page = await browser.newPage();
     await page.goto(url);
@@ -470,22 +476,20 @@ async function withoutWebGl(profile) {
 
 // ---- the run ----
 
-const server = await serve();
+// The network between the browser and the server, which a case may cut.
+const network = { cut: false, served: [] };
+const server = await serve({ '/': buildDir, '/reference/': referenceDir }, { offline: () => network.cut, log: network.served });
 const url = `http://127.0.0.1:${server.address().port}/`;
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'orvanta-web-'));
 const errors = [];
 let browser;
 try {
-  browser = await puppeteer.launch({
-    executablePath: chromium, headless: true, userDataDir: path.join(scratch, 'profile'), args: browserFlags,
-    protocolTimeout: deadlineMs * 2,
-  });
+  browser = await freshBrowser('profile');
   const page = await browser.newPage();
   await page.setViewport({ width: 480, height: 480, deviceScaleFactor: 1 });
   page.on('console', (message) => { if (message.type() === 'error') errors.push(message.text()); });
   page.on('pageerror', (error) => errors.push(String(error)));
-  await page.evaluateOnNewDocument(audioTap);
-  await page.evaluateOnNewDocument(instrument);
+  await instrumentPage(page);
   const client = await page.createCDPSession();
   await client.send('Performance.enable');
   await page.goto(url);
@@ -500,9 +504,13 @@ try {
   await page.close();
   await denseScreen(browser);
   await suspendedAudio(browser);
+  const kit = { check, figure, waitFor, playFrames, playOn, recentPeak, canvasPixels, differs, instrumentPage, freshBrowser, recordedSince, againstTrackOne, network, rate, deadlineMs };
+  await phoneCases(browser, url, kit);
+  await keyboardCases(browser, url, kit);
+  await offlineCases(url, kit);
   await browser.close();
   browser = undefined;
-  await withoutWebGl(path.join(scratch, 'profile-without-webgl'));
+  await withoutWebGl();
 } catch (error) {
   check(false, `the run ended early: ${error.stack || error}`);
 } finally {
