@@ -114,9 +114,121 @@ libopenmpt_unused_loader() {
   [[ $1 =~ Load_[A-Za-z0-9_]+\. && ! $1 =~ Load_(it|s3m|ams|dmf|mod)\. ]]
 }
 
+# Compiles the C or C++ files named on standard input, relative to the current folder, into
+# objects beside them (name.c.o), $jobs at a time, with the compiler and flags given as arguments.
+compile_each() {
+  xargs -P "$jobs" -I{} sh -c 'exec "$@" -c "{}" -o "{}.o"' compile "$@"
+}
+
+# Builds zlib's tree $1 into a static library in the prefix, compiling with $2 and archiving
+# with $3; the compiler's flags follow.
+zlib_static() {
+  local tree=$1 ar=$3 cc=("$2" "${@:4}")
+  (cd "$tree"
+    printf '%s.c\n' adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast \
+      inflate inftrees trees uncompr zutil | compile_each "${cc[@]}"
+    rm -f libz.a
+    "$ar" rcs libz.a ./*.c.o
+    install -D -m644 libz.a "$prefix/lib/libz.a"
+    install -D -m644 -t "$prefix/include" zlib.h zconf.h)
+  zlib_pc "$tree"
+}
+
+# Builds libpng's tree $1, its pnglibconf.h in place, into a static library in the prefix (the
+# library alone, no assembler, no SIMD), against the prefix's zlib, compiling with $2 and
+# archiving with $3; the compiler's flags follow.
+libpng_static() {
+  local tree=$1 ar=$3 cc=("$2" "${@:4}")
+  (cd "$tree"
+    printf '%s.c\n' png pngerror pngget pngmem pngpread pngread pngrio pngrtran pngrutil pngset \
+      pngtrans pngwio pngwrite pngwtran pngwutil | compile_each "${cc[@]}" "-I$prefix/include"
+    rm -f libpng16.a
+    "$ar" rcs libpng16.a ./*.c.o
+    install -D -m644 libpng16.a "$prefix/lib/libpng16.a"
+    ln -sf libpng16.a "$prefix/lib/libpng.a"
+    install -D -m644 -t "$prefix/include" png.h pngconf.h pnglibconf.h)
+}
+
+# SDL2's CMake configure asks the compiler some 160 questions (headers, symbols, flags), one
+# compile at a time, which takes emcc minutes. For a given SDL2, compiler and configure command
+# the answers are always the same, so they are kept in cmake/sdl2-seeds/<cache folder>.cmake and
+# preset in CMake's cache (`cmake -C`), where each check finds its result and compiles nothing.
+# The caller defines
+#
+#   sdl2_configure SRC BUILD [CMAKE ARGUMENT...]   its one configure command of SDL2
+#   sdl2_configure_inputs                          prints what the answers depend on besides that
+#                                                  command's text: compiler version, flags, ...
+#
+# Without the file, CMake probes and the answers are written to it, to be committed. The file
+# names the SDL2 version and configure it holds the answers for; another one fails the build:
+# delete the file and run the script again to record the answers afresh.
+sdl2_seeds=$root/cmake/sdl2-seeds/$(basename "$cache").cmake
+
+# What the recorded answers hold for: SDL2's Debian version in the tree $1 and a hash of the
+# configure command and its inputs.
+sdl2_seeds_key() {
+  local version
+  version=$(dpkg-parsechangelog -l "$1/debian/changelog" -S Version)
+  echo "libsdl2 $version, configure $({ declare -f sdl2_configure; sdl2_configure_inputs; } | sha256sum | cut -c1-16)"
+}
+
+# The probe results in the CMakeCache.txt $1 as a CMake script that presets them: every entry
+# that CMake's check_* modules wrote, known by the description they give it.
+sdl2_seeds_from_cache() {
+  awk '/^\/\// { help = $0; next }
+    /^[A-Za-z0-9_]+:INTERNAL=/ && help ~ /^\/\/(Test |Have (include|includes|library|symbol|function) |Result of |CHECK_TYPE_SIZE)/ {
+      name = substr($0, 1, index($0, ":") - 1); value = substr($0, index($0, "=") + 1)
+      gsub(/[\\"]/, "\\\\&", value)
+      printf "set(%s \"%s\" CACHE INTERNAL \"\")\n", name, value }
+    { help = "" }' "$1"
+}
+
+# Configures SDL2's tree $1 into $1/build with the recorded answers, or records them.
+sdl2_seeded_configure() {
+  local key recorded
+  key=$(sdl2_seeds_key "$1")
+  if [[ -f $sdl2_seeds ]]; then
+    recorded=$(sed -n 's/^# For: //p' "$sdl2_seeds")
+    if [[ $recorded != "$key" ]]; then
+      echo "$tag: $sdl2_seeds holds SDL2's configure answers for '$recorded', but this build is '$key'; delete the file and run $(basename "$0") again to record them afresh" >&2
+      exit 1
+    fi
+    sdl2_configure "$1" "$1/build" -C "$sdl2_seeds"
+  else
+    echo "$tag: no recorded configure answers for SDL2 in $sdl2_seeds; CMake probes, and they are recorded there" >&2
+    sdl2_configure "$1" "$1/build"
+    sdl2_seeds_record "$1"
+  fi
+}
+
+# Records the answers of the configure without them of SDL2's tree $1 (into $1/build).
+sdl2_seeds_record() {
+  mkdir -p "$(dirname "$sdl2_seeds")"
+  { echo "# SDL2's configure answers for the libraries of $(basename "$0"), preset in CMake's cache"
+    echo "# (cmake -C) so that its checks compile nothing. Written by that script when this file is"
+    echo "# missing; delete it and run the script again when SDL2, the compiler or the flags change."
+    echo "# For: $(sdl2_seeds_key "$1")"
+    sdl2_seeds_from_cache "$1/build/CMakeCache.txt"; } >"$sdl2_seeds.new"
+  mv "$sdl2_seeds.new" "$sdl2_seeds"
+}
+
+# What an SDL2 build depends on through its configure, for its recipe: the recorded answers too.
+sdl2_recipe() {
+  declare -f sdl2_configure sdl2_seeded_configure sdl2_seeds_key sdl2_seeds_from_cache sdl2_seeds_record
+  sdl2_configure_inputs
+  cat "$sdl2_seeds" 2>/dev/null || echo "no recorded configure answers"
+}
+
+# Sets cpu_seconds to the user+sys CPU seconds of this shell's finished child processes so far
+# (not in a subshell, which counts only its own).
+count_cpu() {
+  times >"$cache/.times"
+  cpu_seconds=$(awk 'NR == 2 { for (i = 1; i <= 2; i++) { split($i, t, /[ms]/); s += t[1] * 60 + t[2] } printf "%.1f", s }' "$cache/.times")
+}
+
 # Builds the named source packages, each once, in order, holding the cache's lock throughout.
 build_packages() {
-  local forced=0 pkg ver stamp want start candidate current
+  local forced=0 pkg ver stamp want start cpu cpu_seconds candidate current
   mkdir -p "$cache/src" "$prefix"
   exec 9>"$cache/lock"
   flock 9
@@ -148,13 +260,16 @@ build_packages() {
     fi
     echo "$tag: building $pkg $ver${target:+ for $target}" >&2
     start=$SECONDS
+    count_cpu
+    cpu=$cpu_seconds
     rm -f "$stamp"
     unpack "$pkg" "$ver" "$cache/build/$pkg"
     log=$cache/build/$pkg.log
     "build_${pkg%1.6}" "$cache/build/$pkg" >"$log" 2>&1
     log=""
     echo "$want" >"$stamp"
-    echo "$tag: $pkg built in $((SECONDS - start)) s" >&2
+    count_cpu
+    echo "$tag: $pkg built in $((SECONDS - start)) s, $(awk -v a="$cpu" -v b="$cpu_seconds" 'BEGIN { printf "%.1f", b - a }') s of CPU (user+sys)" >&2
     # libpng links zlib
     if [[ $pkg == zlib ]]; then forced=1; else forced=0; fi
   done

@@ -17,41 +17,24 @@ jobs=${ORVANTA_JOBS:-2}
 # Emscripten's JavaScript tools need Debian's node modules (acorn), which a node from elsewhere
 # does not look for.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+# Its Python tools run on Debian's own Python, which they are packaged for, rather than on the
+# first python3 of the PATH: a version manager's shim there costs half a second of CPU on every
+# emcc and em++, a thousand of them here.
+export EMSDK_PYTHON=${EMSDK_PYTHON:-/usr/bin/python3}
 # Sections let the final link drop whatever the program never reaches. No threads: a page
 # without cross-origin isolation has no shared memory.
 cflags="-O2 -ffunction-sections -fdata-sections"
 # shellcheck source=scripts/debian-sources.sh
 source "$root/scripts/debian-sources.sh"
 
-# Compiles the C or C++ files named on standard input, relative to the current folder, into
-# objects beside them, $jobs at a time, with the compiler and flags given as arguments.
-compile_each() {
-  xargs -P "$jobs" -I{} sh -c 'exec "$@" -c "{}" -o "{}.o"' compile "$@"
-}
-
 build_zlib() {
-  (cd "$1"
-    printf '%s.c\n' adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast \
-      inflate inftrees trees uncompr zutil | compile_each emcc $cflags -DZ_HAVE_UNISTD_H
-    rm -f libz.a
-    emar rcs libz.a ./*.c.o
-    install -D -m644 libz.a "$prefix/lib/libz.a"
-    install -D -m644 -t "$prefix/include" zlib.h zconf.h)
-  zlib_pc "$1"
+  zlib_static "$1" emcc emar $cflags -DZ_HAVE_UNISTD_H
 }
 
 build_libpng() {
-  # The library's own sources with its stock configuration; no assembler, no SIMD.
-  (cd "$1"
-    cp scripts/pnglibconf.h.prebuilt pnglibconf.h
-    printf '%s.c\n' png pngerror pngget pngmem pngpread pngread pngrio pngrtran pngrutil pngset \
-      pngtrans pngwio pngwrite pngwtran pngwutil |
-      compile_each emcc $cflags -DPNG_ARM_NEON_OPT=0 "-I$prefix/include"
-    rm -f libpng16.a
-    emar rcs libpng16.a ./*.c.o
-    install -D -m644 libpng16.a "$prefix/lib/libpng16.a"
-    ln -sf libpng16.a "$prefix/lib/libpng.a"
-    install -D -m644 -t "$prefix/include" png.h pngconf.h pnglibconf.h)
+  # The stock configuration.
+  cp "$1/scripts/pnglibconf.h.prebuilt" "$1/pnglibconf.h"
+  libpng_static "$1" emcc emar $cflags -DPNG_ARM_NEON_OPT=0
 }
 
 build_libopenmpt() {
@@ -80,14 +63,23 @@ build_libopenmpt() {
       "$prefix" "${version:-0}" >"$prefix/lib/pkgconfig/libopenmpt.pc")
 }
 
-build_libsdl2() {
-  # Video, audio and events through the browser; no threads, no input devices besides the
-  # keyboard and mouse, no 2D renderer.
-  emcmake cmake -S "$1" -B "$1/build" -G Ninja -Wno-dev -DCMAKE_BUILD_TYPE=Release \
+# Video, audio and events through the browser; no threads, no input devices besides the
+# keyboard and mouse, no 2D renderer.
+sdl2_configure() {
+  emcmake cmake -S "$1" -B "$2" -G Ninja -Wno-dev -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_C_FLAGS="$cflags" \
     -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=ON \
     -DSDL_THREADS=OFF -DSDL_PTHREADS=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF \
-    -DSDL_SENSOR=OFF -DSDL_POWER=OFF -DSDL_RENDER=OFF -DSDL_LOCALE=OFF -DSDL_MISC=OFF
+    -DSDL_SENSOR=OFF -DSDL_POWER=OFF -DSDL_RENDER=OFF -DSDL_LOCALE=OFF -DSDL_MISC=OFF "${@:3}"
+}
+
+sdl2_configure_inputs() {
+  echo "$cflags"
+  emcc --version | sed -n 1p
+}
+
+build_libsdl2() {
+  sdl2_seeded_configure "$1"
   cmake --build "$1/build" --parallel "$jobs"
   cmake --install "$1/build"
 }
@@ -95,7 +87,9 @@ build_libsdl2() {
 recipe() {
   { declare -f "build_$1" compile_each; echo "$cflags"; emcc --version | sed -n 1p
     if [[ $1 == libopenmpt ]]; then declare -f libopenmpt_trim libopenmpt_unused_loader; fi
-    if [[ $1 == zlib ]]; then declare -f zlib_pc; fi; } | sha256sum | cut -c1-16
+    if [[ $1 == libsdl2 ]]; then sdl2_recipe; fi
+    if [[ $1 == zlib ]]; then declare -f zlib_static zlib_pc; fi
+    if [[ $1 == libpng ]]; then declare -f libpng_static; fi; } | sha256sum | cut -c1-16
 }
 
 build_packages zlib libpng1.6 libopenmpt libsdl2

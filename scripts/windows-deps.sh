@@ -26,27 +26,19 @@ ccflags=$cflags
 source "$root/scripts/debian-sources.sh"
 
 build_zlib() {
-  local src=$1 f
-  (cd "$src"
-    for f in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast inflate \
-      inftrees trees uncompr zutil; do
-      "$triple-gcc-posix" $ccflags -c "$f.c" -o "$f.o"
-    done
-    "$triple-ar" rcs libz.a ./*.o
-    install -D -m644 libz.a "$prefix/lib/libz.a"
-    install -D -m644 -t "$prefix/include" zlib.h zconf.h)
-  local version
-  version=$(sed -n 's/^#define ZLIB_VERSION "\(.*\)"/\1/p' "$src/zlib.h")
-  mkdir -p "$prefix/lib/pkgconfig"
-  printf 'prefix=%s\nName: zlib\nDescription: zlib compression library\nVersion: %s\nLibs: -L${prefix}/lib -lz\nCflags: -I${prefix}/include\n' \
-    "$prefix" "$version" >"$prefix/lib/pkgconfig/zlib.pc"
+  zlib_static "$1" "$triple-gcc-posix" "$triple-ar" $ccflags
 }
 
 build_libpng() {
-  (cd "$1"
-    ./configure -q --host="$triple" --prefix="$prefix" --disable-shared --enable-static \
-      CFLAGS="$ccflags" CPPFLAGS="-I$prefix/include" LDFLAGS="-L$prefix/lib"
-    make -s -j"$jobs" install)
+  # The stock configuration, told the zlib it is built against, as libpng's configure does.
+  local vernum
+  vernum=$(sed -n 's/^#define ZLIB_VERNUM \(0x[0-9a-f]*\)$/\1/p' "$prefix/include/zlib.h")
+  [[ -n $vernum ]] || { echo "windows-deps: $prefix/include/zlib.h defines no ZLIB_VERNUM" >&2; exit 1; }
+  sed "s|^#define PNG_ZLIB_VERNUM 0 /\* unknown \*/\$|#define PNG_ZLIB_VERNUM $vernum|" \
+    "$1/scripts/pnglibconf.h.prebuilt" >"$1/pnglibconf.h"
+  grep -q "^#define PNG_ZLIB_VERNUM $vernum\$" "$1/pnglibconf.h" ||
+    { echo "windows-deps: $1/scripts/pnglibconf.h.prebuilt does not define PNG_ZLIB_VERNUM as expected" >&2; exit 1; }
+  libpng_static "$1" "$triple-gcc-posix" "$triple-ar" $ccflags
 }
 
 build_libopenmpt() {
@@ -89,21 +81,33 @@ build_libsdl2() {
   sed -i 's/^#define SDL_DYNAMIC_API 1$/#define SDL_DYNAMIC_API 0/' "$dynapi"
   grep -q '^#define SDL_DYNAMIC_API 0$' "$dynapi" ||
     { echo "windows-deps: $dynapi does not define SDL_DYNAMIC_API as expected" >&2; exit 1; }
-  cmake -S "$1" -B "$1/build" -G Ninja -Wno-dev --toolchain "$root/cmake/mingw-w64.cmake" \
+  sdl2_seeded_configure "$1" >/dev/null
+  cmake --build "$1/build" --parallel "$jobs" >/dev/null
+  cmake --install "$1/build" >/dev/null
+}
+
+sdl2_configure() {
+  cmake -S "$1" -B "$2" -G Ninja -Wno-dev --toolchain "$root/cmake/mingw-w64.cmake" \
     -DORVANTA_WINDOWS_ARCH="$arch" -DCMAKE_BUILD_TYPE=MinSizeRel -DCMAKE_INSTALL_PREFIX="$prefix" \
     -DCMAKE_C_FLAGS="$ccflags" \
     -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=ON \
     -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF \
     -DSDL_RENDER=OFF -DSDL_LOCALE=OFF -DSDL_MISC=OFF -DSDL_XINPUT=OFF -DSDL_RENDER_D3D=OFF \
-    -DSDL_OPENGLES=OFF -DSDL_VULKAN=OFF >/dev/null
-  cmake --build "$1/build" --parallel "$jobs" >/dev/null
-  cmake --install "$1/build" >/dev/null
+    -DSDL_OPENGLES=OFF -DSDL_VULKAN=OFF "${@:3}"
+}
+
+sdl2_configure_inputs() {
+  echo "$ccflags"
+  "$triple-gcc-posix" --version | sed -n 1p
+  cat "$root/cmake/mingw-w64.cmake"
 }
 
 # What a library's build depends on besides its source: its build function, the flags and,
-# for the CMake build, the toolchain file.
+# for the CMake build, its configure and recorded answers.
 recipe() {
-  { declare -f "build_$1"; if [[ $1 == libopenmpt ]]; then echo "$cflags"; else echo "$ccflags"; fi; if [[ $1 == libsdl2 ]]; then cat "$root/cmake/mingw-w64.cmake"; fi; } |
+  { declare -f "build_$1"; if [[ $1 == libopenmpt ]]; then echo "$cflags"; else echo "$ccflags"; fi; if [[ $1 == libsdl2 ]]; then sdl2_recipe; fi
+    if [[ $1 == zlib ]]; then declare -f compile_each zlib_static zlib_pc; fi
+    if [[ $1 == libpng ]]; then declare -f compile_each libpng_static; fi; } |
     sha256sum | cut -c1-16
 }
 
