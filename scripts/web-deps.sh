@@ -14,13 +14,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 tag=web-deps
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/orvanta/web
 jobs=${ORVANTA_JOBS:-2}
-# Emscripten's JavaScript tools need Debian's node modules (acorn), which a node from elsewhere
-# does not look for.
-export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
-# Its Python tools run on Debian's own Python, which they are packaged for, rather than on the
-# first python3 of the PATH: a version manager's shim there costs half a second of CPU on every
-# emcc and em++, a thousand of them here.
-export EMSDK_PYTHON=${EMSDK_PYTHON:-/usr/bin/python3}
+# shellcheck source=scripts/emscripten-env.sh
+source "$root/scripts/emscripten-env.sh"
 # Sections let the final link drop whatever the program never reaches. No threads: a page
 # without cross-origin isolation has no shared memory.
 cflags="-O2 -ffunction-sections -fdata-sections"

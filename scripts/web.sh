@@ -17,9 +17,8 @@ set -euo pipefail
 source "$(dirname "$0")/common.sh"
 build=$root/build-web
 site=$build/site
-# Emscripten's JavaScript tools need Debian's node modules (acorn), which a node from elsewhere
-# does not look for.
-export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+# shellcheck source=scripts/emscripten-env.sh
+source "$root/scripts/emscripten-env.sh"
 "$root/scripts/deps.sh" web build test generators
 
 prefix=$("$root/scripts/web-deps.sh" | tail -n 1)
