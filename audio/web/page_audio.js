@@ -21,6 +21,8 @@ Module['pageAudio'] = (() => {
   const stallMs = 250;
   const keptRecords = 2048;
   const quantumFrames = 128;
+  // How long the context waits for an idle moment after the first frame, at most.
+  const idleWaitMs = 1000;
 
   let context = null;
   let node = null;
@@ -75,6 +77,37 @@ Module['pageAudio'] = (() => {
     }
   }
 
+  // The context (once): the one handed over in Module.audioContext, else a new one. False, with
+  // the failure noted, when there is none or it has no AudioWorklet.
+  let began = false;
+  function makeContext() {
+    context = Module['audioContext'] || null;
+    if (!context) {
+      try {
+        context = Module['audioContext'] = new AudioContext();
+      } catch (unavailable) {
+        context = null;
+      }
+    }
+    if (!context || !context.audioWorklet) {
+      failure = noWorklet;
+      context = null;
+      return false;
+    }
+    return true;
+  }
+
+  // Makes the context and loads the mixer into it, once.
+  function begin() {
+    if (began) return;
+    began = true;
+    if (!makeContext()) return;
+    start().catch((error) => {
+      failure = notLoaded;
+      console.warn(`orvanta: the mixer for the audio thread did not load: ${error}`);
+    });
+  }
+
   async function start() {
     const mixerUrl = Module['locateFile'] ? Module['locateFile']('orvanta-mixer.wasm', '') : 'orvanta-mixer.wasm';
     const scriptUrl = Module['locateFile'] ? Module['locateFile']('orvanta-mixer.js', '') : 'orvanta-mixer.js';
@@ -125,29 +158,21 @@ Module['pageAudio'] = (() => {
   }
 
   return {
-    // True when the page can play: a context with an AudioWorklet. Without one it says so.
+    // True when the page can play: a browser with AudioWorklet. Without one it says so.
+    //
+    // Making an audio context holds the main thread while the browser sets up its output (in
+    // Chromium up to most of a second on a busy machine), so it is not made here, ahead of the
+    // first frame: it is made once that frame is up and the page is idle, or at the listener's
+    // first gesture if that comes sooner, and the mixer is fetched and compiled after it.
     open() {
       opened = true;
-      context = Module['audioContext'] || null;
-      if (!context && typeof AudioContext !== 'undefined') {
-        try {
-          context = Module['audioContext'] = new AudioContext();
-        } catch (unavailable) {
-          context = null;
-        }
-      }
-      if (!context || !context.audioWorklet || typeof AudioWorkletNode === 'undefined') {
+      if (typeof AudioWorkletNode === 'undefined') {
         failure = noWorklet;
-        context = null;
         return false;
       }
-      // Fetched and compiled once the first frame is up, so as not to compete with it.
-      const begin = () => start().catch((error) => {
-        failure = notLoaded;
-        console.warn(`orvanta: the mixer for the audio thread did not load: ${error}`);
-      });
-      if (typeof requestAnimationFrame === 'function') requestAnimationFrame(() => setTimeout(begin, 0));
-      else begin();
+      if (typeof requestAnimationFrame !== 'function') begin();
+      else if (typeof requestIdleCallback === 'function') requestAnimationFrame(() => requestIdleCallback(begin, { timeout: idleWaitMs }));
+      else requestAnimationFrame(() => setTimeout(begin, 0));
       return true;
     },
     opened() { return opened; },
@@ -161,6 +186,8 @@ Module['pageAudio'] = (() => {
     allow() {
       if (allowed) return;
       allowed = true;
+      // A gesture before the page was idle: the context is made now, within it.
+      if (opened) begin();
       send({ type: 'allow' });
       if (context && context.state !== 'running') context.resume().catch(() => {});
     },
