@@ -21,7 +21,7 @@ Module['pageAudio'] = (() => {
   const stallMs = 250;
   const keptRecords = 2048;
   const quantumFrames = 128;
-  // How long the context waits for an idle moment after the first frame, at most.
+  // How long the mixer's download waits for an idle moment after the first frame, at most.
   const idleWaitMs = 1000;
 
   let context = null;
@@ -108,10 +108,12 @@ Module['pageAudio'] = (() => {
     });
   }
 
-  async function start() {
+  // The mixer's WebAssembly, fetched and compiled (off the main thread, as it arrives) once.
+  let mixer = null;
+  function compileMixer() {
+    if (mixer) return mixer;
     const mixerUrl = Module['locateFile'] ? Module['locateFile']('orvanta-mixer.wasm', '') : 'orvanta-mixer.wasm';
-    const scriptUrl = Module['locateFile'] ? Module['locateFile']('orvanta-mixer.js', '') : 'orvanta-mixer.js';
-    const compile = (async () => {
+    mixer = (async () => {
       const response = fetch(mixerUrl);
       try {
         return await WebAssembly.compileStreaming(response);
@@ -120,7 +122,12 @@ Module['pageAudio'] = (() => {
         return WebAssembly.compile(await (await fetch(mixerUrl)).arrayBuffer());
       }
     })();
-    const [module] = await Promise.all([compile, context.audioWorklet.addModule(scriptUrl)]);
+    return mixer;
+  }
+
+  async function start() {
+    const scriptUrl = Module['locateFile'] ? Module['locateFile']('orvanta-mixer.js', '') : 'orvanta-mixer.js';
+    const [module] = await Promise.all([compileMixer(), context.audioWorklet.addModule(scriptUrl)]);
     node = new AudioWorkletNode(context, 'orvanta-mixer', {
       numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [2], processorOptions: { module },
     });
@@ -161,18 +168,20 @@ Module['pageAudio'] = (() => {
     // True when the page can play: a browser with AudioWorklet. Without one it says so.
     //
     // Making an audio context holds the main thread while the browser sets up its output (in
-    // Chromium up to most of a second on a busy machine), so it is not made here, ahead of the
-    // first frame: it is made once that frame is up and the page is idle, or at the listener's
-    // first gesture if that comes sooner, and the mixer is fetched and compiled after it.
+    // Chromium a quarter to most of a second on a busy machine), so it is made at the listener's
+    // first gesture, which the page waits for before it plays anyway. The mixer is fetched and
+    // compiled before that, once the first frame is up and the page is idle.
     open() {
       opened = true;
       if (typeof AudioWorkletNode === 'undefined') {
         failure = noWorklet;
         return false;
       }
-      if (typeof requestAnimationFrame !== 'function') begin();
-      else if (typeof requestIdleCallback === 'function') requestAnimationFrame(() => requestIdleCallback(begin, { timeout: idleWaitMs }));
-      else requestAnimationFrame(() => setTimeout(begin, 0));
+      // A failure is reported when the mixer is wanted, not here.
+      const prefetch = () => compileMixer().catch(() => {});
+      if (typeof requestAnimationFrame !== 'function') prefetch();
+      else if (typeof requestIdleCallback === 'function') requestAnimationFrame(() => requestIdleCallback(prefetch, { timeout: idleWaitMs }));
+      else requestAnimationFrame(() => setTimeout(prefetch, 0));
       return true;
     },
     opened() { return opened; },
@@ -186,7 +195,6 @@ Module['pageAudio'] = (() => {
     allow() {
       if (allowed) return;
       allowed = true;
-      // A gesture before the page was idle: the context is made now, within it.
       if (opened) begin();
       send({ type: 'allow' });
       if (context && context.state !== 'running') context.resume().catch(() => {});
