@@ -21,6 +21,8 @@ Module['pageAudio'] = (() => {
   const stallMs = 250;
   const keptRecords = 2048;
   const quantumFrames = 128;
+  // How long the mixer's download waits for an idle moment after the first frame, at most.
+  const idleWaitMs = 1000;
 
   let context = null;
   let node = null;
@@ -75,10 +77,43 @@ Module['pageAudio'] = (() => {
     }
   }
 
-  async function start() {
+  // The context (once): the one handed over in Module.audioContext, else a new one. False, with
+  // the failure noted, when there is none or it has no AudioWorklet.
+  let began = false;
+  function makeContext() {
+    context = Module['audioContext'] || null;
+    if (!context) {
+      try {
+        context = Module['audioContext'] = new AudioContext();
+      } catch (unavailable) {
+        context = null;
+      }
+    }
+    if (!context || !context.audioWorklet) {
+      failure = noWorklet;
+      context = null;
+      return false;
+    }
+    return true;
+  }
+
+  // Makes the context and loads the mixer into it, once.
+  function begin() {
+    if (began) return;
+    began = true;
+    if (!makeContext()) return;
+    start().catch((error) => {
+      failure = notLoaded;
+      console.warn(`orvanta: the mixer for the audio thread did not load: ${error}`);
+    });
+  }
+
+  // The mixer's WebAssembly, fetched and compiled (off the main thread, as it arrives) once.
+  let mixer = null;
+  function compileMixer() {
+    if (mixer) return mixer;
     const mixerUrl = Module['locateFile'] ? Module['locateFile']('orvanta-mixer.wasm', '') : 'orvanta-mixer.wasm';
-    const scriptUrl = Module['locateFile'] ? Module['locateFile']('orvanta-mixer.js', '') : 'orvanta-mixer.js';
-    const compile = (async () => {
+    mixer = (async () => {
       const response = fetch(mixerUrl);
       try {
         return await WebAssembly.compileStreaming(response);
@@ -87,7 +122,12 @@ Module['pageAudio'] = (() => {
         return WebAssembly.compile(await (await fetch(mixerUrl)).arrayBuffer());
       }
     })();
-    const [module] = await Promise.all([compile, context.audioWorklet.addModule(scriptUrl)]);
+    return mixer;
+  }
+
+  async function start() {
+    const scriptUrl = Module['locateFile'] ? Module['locateFile']('orvanta-mixer.js', '') : 'orvanta-mixer.js';
+    const [module] = await Promise.all([compileMixer(), context.audioWorklet.addModule(scriptUrl)]);
     node = new AudioWorkletNode(context, 'orvanta-mixer', {
       numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [2], processorOptions: { module },
     });
@@ -125,29 +165,23 @@ Module['pageAudio'] = (() => {
   }
 
   return {
-    // True when the page can play: a context with an AudioWorklet. Without one it says so.
+    // True when the page can play: a browser with AudioWorklet. Without one it says so.
+    //
+    // Making an audio context holds the main thread while the browser sets up its output (in
+    // Chromium a quarter to most of a second on a busy machine), so it is made at the listener's
+    // first gesture, which the page waits for before it plays anyway. The mixer is fetched and
+    // compiled before that, once the first frame is up and the page is idle.
     open() {
       opened = true;
-      context = Module['audioContext'] || null;
-      if (!context && typeof AudioContext !== 'undefined') {
-        try {
-          context = Module['audioContext'] = new AudioContext();
-        } catch (unavailable) {
-          context = null;
-        }
-      }
-      if (!context || !context.audioWorklet || typeof AudioWorkletNode === 'undefined') {
+      if (typeof AudioWorkletNode === 'undefined') {
         failure = noWorklet;
-        context = null;
         return false;
       }
-      // Fetched and compiled once the first frame is up, so as not to compete with it.
-      const begin = () => start().catch((error) => {
-        failure = notLoaded;
-        console.warn(`orvanta: the mixer for the audio thread did not load: ${error}`);
-      });
-      if (typeof requestAnimationFrame === 'function') requestAnimationFrame(() => setTimeout(begin, 0));
-      else begin();
+      // A failure is reported when the mixer is wanted, not here.
+      const prefetch = () => compileMixer().catch(() => {});
+      if (typeof requestAnimationFrame !== 'function') prefetch();
+      else if (typeof requestIdleCallback === 'function') requestAnimationFrame(() => requestIdleCallback(prefetch, { timeout: idleWaitMs }));
+      else requestAnimationFrame(() => setTimeout(prefetch, 0));
       return true;
     },
     opened() { return opened; },
@@ -161,6 +195,7 @@ Module['pageAudio'] = (() => {
     allow() {
       if (allowed) return;
       allowed = true;
+      if (opened) begin();
       send({ type: 'allow' });
       if (context && context.state !== 'running') context.resume().catch(() => {});
     },

@@ -55,10 +55,12 @@ function instrument() {
     tapAudioContext(context);
     return context;
   };
-  // Settable: the program's glue copies its options back onto Module as it starts.
+  // Settable: the program's glue copies its options back onto Module as it starts. Not
+  // enumerable, so that copy (Object.assign) does not make the context: only the page's own
+  // asking for it does, as on a listener's page.
   const module = {};
   Object.defineProperty(module, 'audioContext', {
-    enumerable: true, get: () => context || makeContext(), set: (value) => { context = value; },
+    enumerable: false, get: () => context || makeContext(), set: (value) => { context = value; },
   });
   window.Module = module;
   const session = navigator.mediaSession;
@@ -389,6 +391,8 @@ async function aMinuteOfPlay(page, client, errors) {
       wasm: await page.evaluate(() => wasmMemory.buffer.byteLength),
       heap: value('JSHeapUsedSize'),
       task: value('TaskDuration'),
+      script: value('ScriptDuration'),
+      layout: value('LayoutDuration') + value('RecalcStyleDuration'),
       frames: await page.evaluate(() => testFrames),
       audio: await page.evaluate(() => testTap.frames),
     };
@@ -398,7 +402,11 @@ async function aMinuteOfPlay(page, client, errors) {
   const end = await sample();
   const frames = end.frames - start.frames;
   const cpuMs = ((end.task - start.task) * 1000) / frames;
-  figure(`a minute of play: ${frames} frames, ${cpuMs.toFixed(2)} ms of the page's main thread a frame (audio included), wasm memory ${start.wasm} → ${end.wasm} bytes, JS heap ${start.heap} → ${end.heap} bytes`);
+  // Of that, the page's own script and WebAssembly, style and layout; the rest is the browser's
+  // (with software compositing, as in a browser without a GPU, mostly reading the canvas back).
+  const scriptMs = ((end.script - start.script) * 1000) / frames;
+  const layoutMs = ((end.layout - start.layout) * 1000) / frames;
+  figure(`a minute of play: ${frames} frames, ${cpuMs.toFixed(2)} ms of the page's main thread a frame (audio included; script and WebAssembly ${scriptMs.toFixed(2)}, style and layout ${layoutMs.toFixed(2)}, the browser's painting and compositing the rest), wasm memory ${start.wasm} → ${end.wasm} bytes, JS heap ${start.heap} → ${end.heap} bytes`);
   check(end.wasm === start.wasm && end.heap - start.heap < 1 << 20, "the page's memory stays flat over a minute of play");
   check(errors.length === 0, `no console error during the run${errors.length ? `: ${errors.join(' | ')}` : ''}`);
 }
