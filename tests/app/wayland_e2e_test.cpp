@@ -53,8 +53,11 @@ protected:
                               options);
         output = desktop.waitFor(
             [&]() -> std::optional<TopWindow> {
+                // Taken in by the window manager, not only mapped: while openbox takes a window in,
+                // it shows it at the screen's corner and then moves it into its frame, and every
+                // later look at the program goes through where weston's output was found here.
                 auto w = desktop.windowWithClass("Weston Compositor");
-                if (w && w->viewable && std::filesystem::exists(runtimeDir + "/" + socket)) return w;
+                if (w && w->viewable && w->managed && std::filesystem::exists(runtimeDir + "/" + socket)) return w;
                 return std::nullopt;
             },
             30s);

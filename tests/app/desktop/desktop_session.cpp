@@ -127,8 +127,10 @@ std::vector<TopWindow> DesktopSession::windows() {
                 Window child = 0;
                 XTranslateCoordinates(display, w, root, 0, 0, &t.x, &t.y, &child);
             }
-            if (auto state = property(display, w, wmState, wmState); state && state->size() >= sizeof(long))
+            if (auto state = property(display, w, wmState, wmState); state && state->size() >= sizeof(long)) {
+                t.managed = true;
                 t.iconic = *reinterpret_cast<const long*>(state->data()) == IconicState;
+            }
             found.push_back(t);
         }
         if (hint.res_name) XFree(hint.res_name);

@@ -37,6 +37,7 @@ struct TopWindow {
     int height = 0;
     bool viewable = false;
     bool iconic = false;  // the window manager has minimised it
+    bool managed = false;  // the window manager has taken it in (it set WM_STATE)
 };
 
 class DesktopSession {
