@@ -48,6 +48,9 @@ struct Program {
     GLuint name = 0;
     GLint projection = -1;
     GLint colour = -1;
+    // The colour its uniform holds (none at first): each call into WebGL costs the page's main
+    // thread, and most quads of a frame share their program's last colour.
+    float shownColour[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
 };
 
 // The layer's objects live as long as the page's one context; they are made by the first frame.
@@ -57,7 +60,7 @@ struct Layer {
     Program textured;
     Program plain;
     GLuint vertices = 0;
-    const Program* current = &textured;
+    Program* current = &textured;
     float colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 };
 Layer layer;
@@ -131,7 +134,7 @@ void beginQuads(int units) {
     glActiveTexture(GL_TEXTURE0);
     // Unit 0 to -1 and `units` to 1 across, y flipped; the textured program is left in use.
     const float scale = 2.0f / static_cast<float>(units);
-    for (const Program* program : {&layer.plain, &layer.textured}) {
+    for (Program* program : {&layer.plain, &layer.textured}) {
         glUseProgram(program->name);
         glUniform4f(program->projection, scale, -scale, -1.0f, 1.0f);
     }
@@ -144,7 +147,7 @@ void setQuadColour(float red, float green, float blue, float alpha) {
 }
 
 void setQuadTextured(bool textured) {
-    const Program* wanted = textured ? &layer.textured : &layer.plain;
+    Program* wanted = textured ? &layer.textured : &layer.plain;
     if (wanted == layer.current || !layer.usable) return;
     layer.current = wanted;
     glUseProgram(wanted->name);
@@ -153,7 +156,11 @@ void setQuadTextured(bool textured) {
 void issueQuad(float left, float top, float right, float bottom, float s0, float t0, float s1, float t1) {
     if (!layer.usable) return;
     const float vertices[16] = {left, bottom, s0, t1, right, bottom, s1, t1, left, top, s0, t0, right, top, s1, t0};
-    glUniform4fv(layer.current->colour, 1, layer.colour);
+    Program& program = *layer.current;
+    if (!std::equal(layer.colour, layer.colour + 4, program.shownColour)) {
+        std::copy(layer.colour, layer.colour + 4, program.shownColour);
+        glUniform4fv(program.colour, 1, layer.colour);
+    }
     glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof vertices, vertices);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
 }
