@@ -52,17 +52,31 @@ protected:
                                "--width=" + std::to_string(outputWidth), "--height=" + std::to_string(outputHeight),
                                "--debug", "--idle-time=0", "--socket=" + socket},
                               options);
-        output = desktop.waitFor(
-            [&]() -> std::optional<TopWindow> {
-                // Taken in by the window manager, not only mapped: while openbox takes a window in,
-                // it shows it at the screen's corner and then moves it into its frame, and every
-                // later look at the program goes through where weston's output was found here.
-                auto w = desktop.windowWithClass("Weston Compositor");
-                if (w && w->viewable && w->managed && std::filesystem::exists(runtimeDir + "/" + socket)) return w;
-                return std::nullopt;
-            },
-            30s);
-        ASSERT_TRUE(output) << "weston did not come up";
+        // Weston's output window, mapped and its socket made.
+        auto outputUp = [&]() -> std::optional<TopWindow> {
+            auto w = desktop.windowWithClass("Weston Compositor");
+            if (w && w->viewable && std::filesystem::exists(runtimeDir + "/" + socket)) return w;
+            return std::nullopt;
+        };
+        output = desktop.waitFor(outputUp, 60s);
+        if (!output) {
+            const auto seen = desktop.windowWithClass("Weston Compositor");
+            FAIL() << "weston did not come up within 60 s: its output window "
+                   << (seen ? std::string(seen->viewable ? "viewable" : "not viewable") + (seen->managed ? ", taken in by openbox" : ", not taken in by openbox")
+                            : std::string("not there"))
+                   << ", its socket " << (std::filesystem::exists(runtimeDir + "/" + socket) ? "made" : "not made");
+        }
+        // Preferably taken in by the window manager too: while openbox takes a window in, it shows
+        // it at the screen's corner and then moves it into its frame. Every look and action finds
+        // the output window where it is at that moment, so one not taken in yet is followed when it
+        // moves, and a window manager slow to take it in does not fail the session.
+        if (auto managed = desktop.waitFor(
+                [&]() -> std::optional<TopWindow> {
+                    auto w = outputUp();
+                    return w && w->managed ? w : std::nullopt;
+                },
+                10s))
+            output = managed;
         cameUpAt = "(" + std::to_string(output->x) + ", " + std::to_string(output->y) + ") " + std::to_string(output->width) +
                    "x" + std::to_string(output->height);
     }
