@@ -11,16 +11,17 @@
 namespace {
 
 // A frame's quads are gathered into one array of vertices, each with its place in units, its
-// texture coordinates and its colour, and go to WebGL in one upload when the frame's quads end;
-// each run of quads with the same texturing and texture is then one draw. Every call into WebGL
-// costs the page's main thread, more than the drawing itself. Units go to clip space by a scale
-// and an offset (x, y scale; x, y offset).
+// texture coordinates, how much of the texel it shows (1 textured, 0 plain) and its colour, and go
+// to WebGL in one upload when the frame's quads end; each run of quads with the same texture (a
+// plain quad goes with any) is then one draw. Every call into WebGL costs the page's main thread,
+// more than the drawing itself. Units go to clip space by a scale and an offset (x, y scale; x, y
+// offset).
 constexpr const char* vertexSource = R"(
 attribute vec2 position;
-attribute vec2 texcoord;
+attribute vec3 texcoord;
 attribute vec4 colour;
 uniform vec4 projection;
-varying vec2 uv;
+varying vec3 uv;
 varying vec4 tint;
 void main() {
     uv = texcoord;
@@ -39,33 +40,28 @@ precision mediump float;
 #endif
 )";
 
-// The texel scaled by the colour, as the fixed function modulates; or the colour alone.
-constexpr const char* texturedSource = R"(
+// The texel scaled by the colour, as the fixed function modulates; or the colour alone. mix()
+// with a weight of 0 or 1 gives either end exactly.
+constexpr const char* fragmentSource = R"(
 uniform sampler2D image;
-varying vec2 uv;
+varying vec3 uv;
 varying vec4 tint;
-void main() { gl_FragColor = texture2D(image, uv) * tint; }
-)";
-
-constexpr const char* plainSource = R"(
-varying vec4 tint;
-void main() { gl_FragColor = tint; }
+void main() { gl_FragColor = mix(vec4(1.0), texture2D(image, uv.xy), uv.z) * tint; }
 )";
 
 enum Attribute : GLuint { positionAttribute, texcoordAttribute, colourAttribute };
 
 struct Vertex {
     float x, y;
-    float s, t;
+    float s, t, textured;
     float colour[4];
 };
 
 // A frame draws a few dozen quads; more than this between two draws are drawn in more than one upload.
 constexpr int maxQuads = 128;
 
-// Quads in a row drawn by one program with one texture (any texture, for the plain program).
+// Quads in a row drawn with one texture; 0 while every quad of the run is plain.
 struct Run {
-    bool textured = true;
     GLuint texture = 0;
     int firstQuad = 0;
     int quads = 0;
@@ -82,8 +78,7 @@ struct Program {
 struct Layer {
     bool made = false;
     bool usable = false;
-    Program textured;
-    Program plain;
+    Program program;
     GLuint vertices = 0;
     GLuint indices = 0;
     int projectedUnits = 0;
@@ -96,8 +91,7 @@ struct Layer {
     std::array<Run, maxQuads> runs{};
     int quadCount = 0;
     int runCount = 0;
-    // The program in use and the texture bound (0: not known), as the last draws left them.
-    const Program* inUse = nullptr;
+    // The texture bound (0: not known), as the last draws left it.
     GLuint bound = 0;
 };
 Layer layer;
@@ -117,11 +111,15 @@ GLuint compileShader(GLenum kind, const char* source) {
     return 0;
 }
 
-Program linkProgram(GLuint vertexShader, const char* fragmentSource) {
+Program linkProgram() {
     Program program;
+    const GLuint vertexShader = compileShader(GL_VERTEX_SHADER, vertexSource);
     if (!vertexShader) return program;
     const GLuint fragmentShader = compileShader(GL_FRAGMENT_SHADER, fragmentSource);
-    if (!fragmentShader) return program;
+    if (!fragmentShader) {
+        glDeleteShader(vertexShader);
+        return program;
+    }
     const GLuint name = glCreateProgram();
     glAttachShader(name, vertexShader);
     glAttachShader(name, fragmentShader);
@@ -129,6 +127,7 @@ Program linkProgram(GLuint vertexShader, const char* fragmentSource) {
     glBindAttribLocation(name, texcoordAttribute, "texcoord");
     glBindAttribLocation(name, colourAttribute, "colour");
     glLinkProgram(name);
+    glDeleteShader(vertexShader);
     glDeleteShader(fragmentShader);
     GLint linked = GL_FALSE;
     glGetProgramiv(name, GL_LINK_STATUS, &linked);
@@ -152,10 +151,7 @@ void pointAttribute(Attribute attribute, int components, std::size_t offset) {
 // Made once: a context that cannot compile them will not on the next frame either.
 void makeLayer() {
     layer.made = true;
-    const GLuint vertexShader = compileShader(GL_VERTEX_SHADER, vertexSource);
-    layer.textured = linkProgram(vertexShader, texturedSource);
-    layer.plain = linkProgram(vertexShader, plainSource);
-    if (vertexShader) glDeleteShader(vertexShader);
+    layer.program = linkProgram();
     // Each quad's corners are gathered in the order of a strip (bottom left, bottom right, top
     // left, top right) and drawn as two triangles that share the same diagonal a strip has.
     std::array<GLushort, 6 * maxQuads> order{};
@@ -171,10 +167,11 @@ void makeLayer() {
     glBindBuffer(GL_ARRAY_BUFFER, layer.vertices);
     glBufferData(GL_ARRAY_BUFFER, sizeof layer.gathered, nullptr, GL_DYNAMIC_DRAW);
     pointAttribute(positionAttribute, 2, offsetof(Vertex, x));
-    pointAttribute(texcoordAttribute, 2, offsetof(Vertex, s));
+    pointAttribute(texcoordAttribute, 3, offsetof(Vertex, s));
     pointAttribute(colourAttribute, 4, offsetof(Vertex, colour));
     glActiveTexture(GL_TEXTURE0);
-    layer.usable = layer.textured.name && layer.plain.name && layer.vertices && layer.indices;
+    glUseProgram(layer.program.name);
+    layer.usable = layer.program.name && layer.vertices && layer.indices;
 }
 
 // The quads gathered: one upload, then a draw a run.
@@ -183,12 +180,7 @@ void drawGathered() {
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(sizeof(Vertex)) * 4 * layer.quadCount, layer.gathered.data());
     for (int i = 0; i < layer.runCount; ++i) {
         const Run& run = layer.runs[static_cast<std::size_t>(i)];
-        const Program* program = run.textured ? &layer.textured : &layer.plain;
-        if (program != layer.inUse) {
-            glUseProgram(program->name);
-            layer.inUse = program;
-        }
-        if (run.textured && run.texture != layer.bound) {
+        if (run.texture != 0 && run.texture != layer.bound) {
             glBindTexture(GL_TEXTURE_2D, run.texture);
             layer.bound = run.texture;
         }
@@ -213,11 +205,7 @@ void beginQuads(int units) {
     // Unit 0 to -1 and `units` to 1 across, y flipped.
     layer.projectedUnits = units;
     const float scale = 2.0f / static_cast<float>(units);
-    for (const Program* program : {&layer.plain, &layer.textured}) {
-        glUseProgram(program->name);
-        glUniform4f(program->projection, scale, -scale, -1.0f, 1.0f);
-        layer.inUse = program;
-    }
+    glUniform4f(layer.program.projection, scale, -scale, -1.0f, 1.0f);
 }
 
 void setQuadColour(float red, float green, float blue, float alpha) {
@@ -237,16 +225,18 @@ void issueQuad(float left, float top, float right, float bottom, float s0, float
     if (!layer.usable) return;
     if (layer.quadCount == maxQuads) drawGathered();
     Run* last = layer.runCount > 0 ? &layer.runs[static_cast<std::size_t>(layer.runCount - 1)] : nullptr;
-    // A plain quad draws the same with any texture bound.
-    if (!last || last->textured != layer.texturing || (layer.texturing && last->texture != layer.texture)) {
+    // A plain quad draws the same with any texture bound; a textured one joins a plain run.
+    if (layer.texturing && last && last->texture == 0) last->texture = layer.texture;
+    if (!last || (layer.texturing && last->texture != layer.texture)) {
         last = &layer.runs[static_cast<std::size_t>(layer.runCount++)];
-        *last = {layer.texturing, layer.texture, layer.quadCount, 0};
+        *last = {layer.texturing ? layer.texture : 0, layer.quadCount, 0};
     }
     last->quads += 1;
+    const float shown = layer.texturing ? 1.0f : 0.0f;
     const float corners[4][4] = {{left, bottom, s0, t1}, {right, bottom, s1, t1}, {left, top, s0, t0}, {right, top, s1, t0}};
     Vertex* vertex = &layer.gathered[static_cast<std::size_t>(4 * layer.quadCount)];
     for (const auto& corner : corners) {
-        *vertex = {corner[0], corner[1], corner[2], corner[3], {layer.colour[0], layer.colour[1], layer.colour[2], layer.colour[3]}};
+        *vertex = {corner[0], corner[1], corner[2], corner[3], shown, {layer.colour[0], layer.colour[1], layer.colour[2], layer.colour[3]}};
         ++vertex;
     }
     layer.quadCount += 1;
