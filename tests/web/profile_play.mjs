@@ -2,7 +2,8 @@
 // with a click, then a stretch of play traced (frame_split.mjs: the page's own work a frame apart
 // from the browser's compositing, and the other threads), then a stretch profiled by the CDP
 // sampling profiler: the main thread's time a frame (Performance.getMetrics TaskDuration over
-// the frames drawn) and the functions that took the most of the profile's samples, by self time.
+// the frames drawn) and the functions that took the most of the profile's samples, by self time;
+// last, one line with the page's own work a frame by the trace and by the profile.
 //
 //   node profile_play.mjs [--gpu-process] SITE_DIR [SECONDS] [PROFILE_OUT]
 //
