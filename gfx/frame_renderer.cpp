@@ -49,7 +49,7 @@ void FrameRenderer::drawImage(std::size_t image, const Rect& rect, Coverage cove
         drawImagePart(texture, rect.x, rect.y, part, texelsPerUnit);
         return;
     }
-    glBindTexture(GL_TEXTURE_2D, texture.name());
+    setQuadTexture(texture.name());
     fillRect(rect);
 }
 
@@ -122,4 +122,5 @@ void FrameRenderer::drawLayers(const FrameView& frame, Coverage coverage) const 
     fillRect(frame.seekTrack);
     setQuadColour(0.7f, 0.7f, 0.7f, 1.0f);
     fillRect(frame.fill);
+    endQuads();
 }

@@ -20,6 +20,11 @@ void setQuadTextured(bool textured) {
         glDisable(GL_TEXTURE_2D);
 }
 
+void setQuadTexture(unsigned texture) { glBindTexture(GL_TEXTURE_2D, texture); }
+
+// Each quad went to OpenGL as it was issued.
+void endQuads() {}
+
 void issueQuad(float left, float top, float right, float bottom, float s0, float t0, float s1, float t1) {
     glBegin(GL_TRIANGLE_STRIP);
     glTexCoord2f(s0, t1);

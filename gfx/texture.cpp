@@ -86,6 +86,6 @@ void drawImagePart(const Texture& texture, int x, int y, const PixelBounds& part
     const float right = static_cast<float>(x) + static_cast<float>(part.right) / unit;
     const float top = static_cast<float>(y) + static_cast<float>(part.top) / unit;
     const float bottom = static_cast<float>(y) + static_cast<float>(part.bottom) / unit;
-    glBindTexture(GL_TEXTURE_2D, texture.name());
+    setQuadTexture(texture.name());
     issueQuad(left, top, right, bottom, s0, t0, s1, t1);
 }

@@ -39,7 +39,7 @@ public:
     void poll() override {
         int request = noRequest;
         double seekTime = 0.0;
-        while (takePageRequest("mediaRequests", request, seekTime)) handle(request, seekTime);
+        while (takePageRequest(RequestQueue::mediaSession, request, seekTime)) handle(request, seekTime);
         announce(player.status());
     }
 

@@ -17,9 +17,13 @@ void showPlayCue(bool shown);
 // does not wait to be dismissed. Several notices stack.
 void showPageNotice(const char* text, const char* caption);
 
-// Takes the oldest of the requests the page queued as [kind, value] pairs in Module[queue]:
-// false when there is none (or no such queue).
-bool takePageRequest(const char* queue, int& kind, double& value);
+// Where the page queues requests for the program as [kind, value] pairs: Module.pageRequests
+// (the page's own controls) and Module.mediaRequests (the Media Session's handlers).
+enum class RequestQueue : int { pageControls = 0, mediaSession = 1 };
+
+// Takes the oldest of the requests waiting in `queue`: false when there is none (or no such
+// queue). Asked once a frame, so it decodes no name.
+bool takePageRequest(RequestQueue queue, int& kind, double& value);
 
 // Seeks `player` to `seconds` into its track, clamped to the track's end; nothing while the
 // length is unknown or the time is not a number from 0 up.

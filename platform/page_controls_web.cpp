@@ -12,7 +12,7 @@ namespace {
 
 enum Request : int { playRequest = 1, pauseRequest, nextRequest, previousRequest, seekRequest, volumeRequest };
 
-constexpr const char* queue = "pageRequests";
+constexpr RequestQueue queue = RequestQueue::pageControls;
 
 class PageControls final : public MediaControls {
 public:
@@ -68,9 +68,9 @@ std::unique_ptr<MediaControls> connectPageControls(MediaPlayer& player) { return
 
 bool pageControlsAsked() {
     return EM_ASM_INT({
-        const requests = Module[UTF8ToString($0)];
+        const requests = Module["pageRequests"];
         return requests && requests.length > 0 ? 1 : 0;
-    }, queue);
+    });
 }
 
 }  // namespace platform

@@ -32,14 +32,14 @@ void showPageNotice(const char* text, const char* caption) {
     }, text, caption);
 }
 
-bool takePageRequest(const char* queue, int& kind, double& value) {
+bool takePageRequest(RequestQueue queue, int& kind, double& value) {
     kind = EM_ASM_INT({
-        const requests = Module[UTF8ToString($0)];
+        const requests = Module[$0 ? "mediaRequests" : "pageRequests"];
         const request = requests && requests.shift();
         if (!request) return 0;
         Module["pageRequestValue"] = request[1];
         return request[0];
-    }, queue);
+    }, static_cast<int>(queue));
     if (kind == 0) return false;
     value = EM_ASM_DOUBLE({ return Module["pageRequestValue"]; });
     return true;

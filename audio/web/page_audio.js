@@ -215,7 +215,20 @@ Module['pageAudio'] = (() => {
   }
 
   // The output frame at the listener's ear now, on the mixer's frames; null before any record.
+  // Read once a task (a frame asks for a module's state, position and level several times, and
+  // each read of the output timestamp makes an object): the same moment for all of them.
+  let heardNow;
+  let heardRead = false;
+  const forgetHeard = () => { heardRead = false; };
+  const afterTask = typeof queueMicrotask === 'function' ? queueMicrotask : (then) => Promise.resolve().then(then);
   function heardFrame() {
+    if (heardRead) return heardNow;
+    heardRead = true;
+    afterTask(forgetHeard);
+    heardNow = readHeardFrame();
+    return heardNow;
+  }
+  function readHeardFrame() {
     if (silent) return latestFrame;
     if (offset === null) return null;
     const stamp = context.getOutputTimestamp ? context.getOutputTimestamp() : null;
@@ -269,6 +282,8 @@ Module['pageAudio'] = (() => {
       failure = 0;
       return taken;
     },
+    // The context's rate, or before there is one the rate tracks are measured at: it changes
+    // only in allow(), and the program reads it once until then (page_module_engine.cpp).
     rate,
     allow() {
       if (allowed) return;

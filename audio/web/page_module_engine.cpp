@@ -17,6 +17,11 @@
 
 namespace {
 
+// The audio context's rate, read once: it is the rate tracks are measured at until the
+// listener's first gesture makes the context (allowSound()), and the context's from then on.
+// 0 while not read.
+int contextRate = 0;
+
 // What page_audio.js reports as gone wrong.
 enum Failure : int { noFailure = 0, noWorklet, notLoaded, failedOnAudioThread };
 
@@ -99,12 +104,17 @@ public:
         EM_ASM({ Module.pageAudio.seek($0, $1); }, music, static_cast<double>(frames));
     }
     void superviseOutput() override {
-        EM_ASM({ Module.pageAudio.pump(); });
-        sayFailure(EM_ASM_INT({ return Module.pageAudio.takeFailure(); }));
+        sayFailure(EM_ASM_INT({
+            Module.pageAudio.pump();
+            return Module.pageAudio.takeFailure();
+        }));
     }
 
 private:
-    static int rate() { return EM_ASM_INT({ return Module.pageAudio.rate(); }); }
+    static int rate() {
+        if (contextRate == 0) contextRate = EM_ASM_INT({ return Module.pageAudio.rate(); });
+        return contextRate;
+    }
     // Frames at the context's rate as bytes of the output format; a negative count is unknown.
     static std::uint64_t bytes(double frames) {
         if (frames < 0.0) return output::unknown;
@@ -119,4 +129,7 @@ private:
 
 std::unique_ptr<ModuleEngine> makeDefaultModuleEngine() { return std::make_unique<PageModuleEngine>(); }
 
-void allowSound() { EM_ASM({ Module.pageAudio.allow(); }); }
+void allowSound() {
+    EM_ASM({ Module.pageAudio.allow(); });
+    contextRate = 0;
+}

@@ -16,6 +16,13 @@ const classes = new Map([
   ...['UpdateLayoutTree', 'RecalculateStyles', 'Layout'].map((name) => [name, 'layout']),
 ]);
 
+// The tests' own frame counter (a requestAnimationFrame callback of this name): neither the
+// page's work nor the browser's, counted apart.
+export const testFrameCounter = 'countTestFrame';
+
+// The function a FunctionCall event ran, by name ("" for others and for anonymous functions).
+const calledFunction = (event) => (event.name === 'FunctionCall' && event.args?.data?.functionName) || '';
+
 // Events with a length, per thread ("pid:tid"), B/E pairs joined; and the threads' names.
 function durations(events) {
   const names = new Map();
@@ -28,13 +35,13 @@ function durations(events) {
   for (const e of events) {
     const key = `${e.pid}:${e.tid}`;
     if (e.ph === 'M' && e.name === 'thread_name') names.set(key, e.args.name);
-    else if (e.ph === 'X' && e.dur > 0) add(key, { name: e.name, start: e.ts, end: e.ts + e.dur });
+    else if (e.ph === 'X' && e.dur > 0) add(key, { name: e.name, called: calledFunction(e), start: e.ts, end: e.ts + e.dur });
     else if (e.ph === 'B') {
       if (!open.has(key)) open.set(key, []);
       open.get(key).push(e);
     } else if (e.ph === 'E') {
       const began = open.get(key)?.pop();
-      if (began && e.ts > began.ts) add(key, { name: began.name, start: began.ts, end: e.ts });
+      if (began && e.ts > began.ts) add(key, { name: began.name, called: calledFunction(began), start: began.ts, end: e.ts });
     }
   }
   return { names, threads };
@@ -50,7 +57,7 @@ function selfTimes(list) {
   const close = (event) => {
     const self = Math.max(0, event.end - event.start - event.inner);
     byClass.set(event.kind, (byClass.get(event.kind) || 0) + self);
-    const key = `${event.kind} ${event.name}`;
+    const key = `${event.kind} ${event.name}${event.called ? ` ${event.called}` : ''}`;
     byName.set(key, (byName.get(key) || 0) + self);
   };
   for (const event of list) {
@@ -59,7 +66,8 @@ function selfTimes(list) {
     // An event that outlasts the one around it (a rounding of the clock) ends with it.
     const end = parent ? Math.min(event.end, parent.end) : event.end;
     if (end <= event.start) continue;
-    const entry = { name: event.name, start: event.start, end, inner: 0, kind: classes.get(event.name) || parent?.kind || 'browser' };
+    const kind = event.called === testFrameCounter ? 'harness' : classes.get(event.name) || parent?.kind || 'browser';
+    const entry = { name: event.name, called: event.called, start: event.start, end, inner: 0, kind };
     if (parent) parent.inner += end - event.start;
     else busy += end - event.start;
     stack.push(entry);
@@ -87,8 +95,10 @@ export function splitFrames(traceJson, frames) {
   }
   const perFrame = (us) => us / 1000 / frames;
   const page = main ? selfTimes(threads.get(main)) : { byClass: new Map(), byName: new Map(), busy: 0 };
-  const browserParts = [...page.byName].filter(([key]) => key.startsWith('browser ')).sort((a, b) => b[1] - a[1])
-    .slice(0, 6).map(([key, us]) => [key.slice('browser '.length), perFrame(us)]);
+  const parts = (kind) => [...page.byName].filter(([key]) => key.startsWith(`${kind} `)).sort((a, b) => b[1] - a[1])
+    .slice(0, 6).map(([key, us]) => [key.slice(kind.length + 1), perFrame(us)]);
+  const browserParts = parts('browser');
+  const scriptParts = parts('script');
   const others = [];
   for (const [key, list] of threads) {
     if (key === main) continue;
@@ -98,16 +108,19 @@ export function splitFrames(traceJson, frames) {
   const script = perFrame(page.byClass.get('script') || 0);
   const layout = perFrame(page.byClass.get('layout') || 0);
   const browser = perFrame(page.byClass.get('browser') || 0);
-  return { script, layout, own: script + layout, browser, total: script + layout + browser, browserParts, others: others.slice(0, 6) };
+  const harness = perFrame(page.byClass.get('harness') || 0);
+  return { script, layout, own: script + layout, browser, harness, total: script + layout + browser + harness, scriptParts, browserParts,
+    others: others.slice(0, 6) };
 }
 
 // One line for a figure: the page's own work, the browser's, the total, and where else the
 // browser worked.
 export function describeSplit(split) {
   const ms = (value) => value.toFixed(2);
-  return `the page's own work ${ms(split.own)} ms a frame (script and WebAssembly ${ms(split.script)}, style and layout ${ms(split.layout)}), ` +
-    `the browser's ${ms(split.browser)} (${split.browserParts.map(([name, value]) => `${name} ${ms(value)}`).join(', ')}), ` +
-    `${ms(split.total)} in all on the page's main thread; other threads: ${split.others.map(([name, value]) => `${name} ${ms(value)}`).join(', ')}`;
+  const list = (named) => named.map(([name, value]) => `${name} ${ms(value)}`).join(', ');
+  return `the page's own work ${ms(split.own)} ms a frame (script and WebAssembly ${ms(split.script)}: ${list(split.scriptParts)}; ` +
+    `style and layout ${ms(split.layout)}), the browser's ${ms(split.browser)} (${list(split.browserParts)}), the test's frame counter ${ms(split.harness)}, ` +
+    `${ms(split.total)} in all on the page's main thread; other threads: ${list(split.others)}`;
 }
 
 // Traces `page` while `play` runs and splits the trace over the frames that `countFrames` (in the

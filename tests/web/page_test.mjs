@@ -80,11 +80,12 @@ function instrument() {
   window.testFrames = 0;
   window.pageFrames = 0;
   const nextFrame = window.requestAnimationFrame.bind(window);
-  const countFrame = () => {
+  // (Named so that the trace counts it apart from the page's work: frame_split.mjs.)
+  const countTestFrame = () => {
     window.testFrames += 1;
-    nextFrame(countFrame);
+    nextFrame(countTestFrame);
   };
-  nextFrame(countFrame);
+  nextFrame(countTestFrame);
   window.requestAnimationFrame = (callback) => nextFrame((time) => {
     window.pageFrames += 1;
     callback(time);

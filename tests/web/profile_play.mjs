@@ -2,7 +2,8 @@
 // with a click, then a stretch of play traced (frame_split.mjs: the page's own work a frame apart
 // from the browser's compositing, and the other threads), then a stretch profiled by the CDP
 // sampling profiler: the main thread's time a frame (Performance.getMetrics TaskDuration over
-// the frames drawn) and the functions that took the most of the profile's samples, by self time.
+// the frames drawn) and the functions that took the most of the profile's samples, by self time;
+// last, one line with the page's own work a frame by the trace and by the profile.
 //
 //   node profile_play.mjs [--gpu-process] SITE_DIR [SECONDS] [PROFILE_OUT]
 //
@@ -34,8 +35,9 @@ try {
   await page.setViewport({ width: 480, height: 480, deviceScaleFactor: 1 });
   await page.evaluateOnNewDocument(() => {
     window.testFrames = 0;
-    const count = () => { window.testFrames += 1; requestAnimationFrame(count); };
-    requestAnimationFrame(count);
+    // (Named so that the trace counts it apart from the page's work: frame_split.mjs.)
+    const countTestFrame = () => { window.testFrames += 1; requestAnimationFrame(countTestFrame); };
+    requestAnimationFrame(countTestFrame);
   });
   await page.goto(`http://127.0.0.1:${server.address().port}/`);
   await page.waitForFunction(() => performance.getEntriesByName('first-frame').length > 0, { timeout: 90000 });
@@ -87,6 +89,12 @@ try {
   console.log(`profile: ${(total / 1e6).toFixed(1)} s sampled, ${(busyUs / 1e3 / frames).toFixed(2)} ms of JavaScript and WebAssembly a frame; (program) ${(((self.get('(program) ') || 0) / 1e3) / frames).toFixed(2)} ms a frame`);
   for (const [key, us] of busy.sort((a, b) => b[1] - a[1]).slice(0, 25))
     console.log(`  ${(us / 1e3 / frames).toFixed(3)} ms/frame  ${key}`);
+  // requestAnimationFrame's samples are the browser's scheduling of the next frame (the page's and
+  // this script's frame counter's): counted apart from the page's own work.
+  const scheduleUs = busy.filter(([key]) => key.startsWith('requestAnimationFrame ')).reduce((n, [, us]) => n + us, 0);
+  console.log(`figure: the page's own work a frame: ${traced.own.toFixed(2)} ms in the trace, ` +
+    `${((busyUs - scheduleUs) / 1e3 / frames).toFixed(2)} ms in the sampling profile ` +
+    `(requestAnimationFrame apart, ${(scheduleUs / 1e3 / frames).toFixed(2)} ms)`);
 } finally {
   await browser.close();
   server.close();
