@@ -28,6 +28,7 @@ namespace {
 std::unique_ptr<GlWindow> glWindow;
 std::unique_ptr<PlayerScreen> screen;
 bool cueShown = true;
+bool canvasShown = false;
 
 // The player as the page's own controls see it: under the cue nothing is heard, so it is not
 // playing, whatever the screen runs silently behind it; their play/pause then offers to play.
@@ -106,7 +107,26 @@ void followSeekDrag(const platform::Message& message, platform::Point cursor) {
     }
 }
 
+// The player is made in a frame of its own, not as the program starts, and its images come in
+// over the frames after (PlayerScreen, stepwise): each piece of the start is a short task of its
+// own on the page's thread, which a phone's browser must keep answering.
+void startScreen() {
+    screen = std::make_unique<PlayerScreen>(glWindow.get(), ImageLoading::stepwise);
+    appScreen = screen.get();
+    using namespace layout;
+    screen->pointerControls().setButton(closeButton, closeImage, closeImage, [] { stopToCue(); }, closeX);
+    screen->pointerControls().setButton(minimizeButton, minimiseImage, minimiseImage,
+                                        [] { ScreenMediaPlayer(appScreen).pause(); }, minimiseX);
+    startMediaControls();
+    pagePlayer = std::make_unique<PagePlayer>(appScreen);
+    pageControls = platform::connectPageControls(*pagePlayer);
+}
+
 void runPageFrame() {
+    if (!screen) {
+        startScreen();
+        return;
+    }
     platform::Message message;
     while (platform::pollMessage(message)) {
         // The page ends when the listener leaves it, never from inside.
@@ -131,13 +151,13 @@ void runPageFrame() {
     appScreen->setViewport(pixels.width, pixels.height);
     appScreen->runFrame();
     pollMediaControls();
-    // For whoever measures the page: how long after navigation its first frame was drawn.
-    static bool firstFrame = true;
-    if (firstFrame) {
+    // The still stands in for the canvas until the canvas shows the whole first frame; for
+    // whoever measures the page, the moment it does is marked.
+    if (!canvasShown && appScreen->framePresented()) {
+        canvasShown = true;
         EM_ASM(performance.mark("first-frame"));
         platform::showCanvas();
     }
-    firstFrame = false;
 }
 
 }  // namespace
@@ -161,15 +181,6 @@ int runApp() {
         return 0;
     }
     appRunning = true;
-    screen = std::make_unique<PlayerScreen>(glWindow.get());
-    appScreen = screen.get();
-    using namespace layout;
-    screen->pointerControls().setButton(closeButton, closeImage, closeImage, [] { stopToCue(); }, closeX);
-    screen->pointerControls().setButton(minimizeButton, minimiseImage, minimiseImage,
-                                        [] { ScreenMediaPlayer(appScreen).pause(); }, minimiseX);
-    startMediaControls();
-    pagePlayer = std::make_unique<PagePlayer>(appScreen);
-    pageControls = platform::connectPageControls(*pagePlayer);
     runFrameLoop();
     return 0;
 }

@@ -119,8 +119,12 @@ void makeLayer() {
 
 }  // namespace
 
-void beginQuads(int units) {
+void prepareQuads() {
     if (!layer.made) makeLayer();
+}
+
+void beginQuads(int units) {
+    prepareQuads();
     if (!layer.usable) return;
     glBindBuffer(GL_ARRAY_BUFFER, layer.vertices);
     glVertexAttribPointer(positionAttribute, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);

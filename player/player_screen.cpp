@@ -1,11 +1,13 @@
 #include "player/player_screen.h"
 
+#include "audio/clock.h"
 #include "core/output_format.h"
 #include "player/fatal_error.h"
 #include "player/layout.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <utility>
 
@@ -16,17 +18,18 @@ constexpr float volumeNotch = 0.1f;
 // busy machine, and seldom wasted on a track that is skipped.
 constexpr std::uint64_t queueAheadBytes = 5 * output::rate * output::frameBytes;
 constexpr const char* playerFailed = "Player failed";
+constexpr std::chrono::milliseconds imageShareOfFrame{4};
 
 }  // namespace
 
-PlayerScreen::PlayerScreen(GlWindow* window, std::unique_ptr<ModuleEngine> engine)
+PlayerScreen::PlayerScreen(GlWindow* window, std::unique_ptr<ModuleEngine> engine, ImageLoading images)
     : glWindow(window), player(std::move(engine)) {
-    construct();
+    construct(images);
 }
 
 // The members are already built in declaration order: every texture name exists, the module
 // buffers are empty and the track player holds no module. What remains runs in this order.
-void PlayerScreen::construct() {
+void PlayerScreen::construct(ImageLoading images) {
     if (!player.initOutput()) platform::showMessageBox("Could not to initialize BASS", playerFailed);
 
     // Every module is copied before any image is touched, so a missing one is the first failure.
@@ -36,8 +39,8 @@ void PlayerScreen::construct() {
     // The image set fits the drawable the window has now; the renderer changes it if that changes.
     if (glWindow && glWindow->renderingContext) {
         const platform::DrawableSize drawable = platform::drawableSize(glWindow->deviceContext);
-        renderer.emplace(layout::imageIds, layout::doubleSizeImageIds, drawable.width);
-        if (!renderer->loaded()) fatalError("Failed to load image");
+        renderer.emplace(layout::imageIds, layout::doubleSizeImageIds, drawable.width, images);
+        if (images == ImageLoading::atOnce && !renderer->loaded()) fatalError("Failed to load image");
     }
 
     // The close button ends the process at once, without the teardown; only the sound is let go
@@ -180,13 +183,32 @@ FrameView PlayerScreen::frameView() {
 
 void PlayerScreen::renderFrame() {
     const FrameView view = frameView();
-    if (view == shownFrame) return;
     if (renderer) {
         renderer->fitViewport(view.viewportWidth, view.viewportHeight);
-        renderer->draw(view);
+        // Loaded stepwise, the images a frame shows come first, the window keeping what it shows
+        // meanwhile, and the frame is drawn at the next call, without uploads of its own to wait
+        // on; the other images come in after the first frame is up.
+        if (!renderer->shows(view)) {
+            loadImagesStepwise();
+            return;
+        }
+        if (presentedOnce) loadImagesStepwise();
     }
+    if (view == shownFrame) return;
+    if (renderer) renderer->draw(view);
     platform::swapBuffers(glWindow ? glWindow->deviceContext : nullptr);
     shownFrame = view;
+    presentedOnce = true;
+}
+
+// A frame's share of the images loaded stepwise: short enough that the frame stays one short
+// task on a slow phone. A step (a header, a band of rows, an upload) is not cut short.
+void PlayerScreen::loadImagesStepwise() {
+    if (!renderer->loading()) return;
+    const std::chrono::nanoseconds start = steadyClock().now();
+    while (renderer->loadImageStep() && renderer->loading() && steadyClock().now() - start < imageShareOfFrame) {
+    }
+    if (renderer->failed()) fatalError("Failed to load image");
 }
 
 void PlayerScreen::showAgain() { shownFrame.reset(); }
