@@ -11,9 +11,11 @@
 
 #include "app/media_controls.h"
 #include "audio/web/page_sound.h"
+#include "core/asset_ids.h"
 #include "platform/memory.h"
 #include "platform/message_box.h"
 #include "platform/page.h"
+#include "platform/resources.h"
 #include "player/layout.h"
 #include "player/player_screen.h"
 
@@ -107,10 +109,14 @@ void followSeekDrag(const platform::Message& message, platform::Point cursor) {
     }
 }
 
-// The player is made in a frame of its own, not as the program starts, and its images come in
-// over the frames after (PlayerScreen, stepwise): each piece of the start is a short task of its
+// The player is made in a frame of its own once the first track is in (the page fetches it
+// alongside the program: platform/page_assets.js), not as the program starts, and its images come
+// in over the frames after (PlayerScreen, stepwise): each piece of the start is a short task of its
 // own on the page's thread, which a phone's browser must keep answering.
 void startScreen() {
+    if (platform::findResource(static_cast<std::uint16_t>(asset::tracks[0]), "IT").empty() &&
+        platform::resourceArriving(static_cast<std::uint16_t>(asset::tracks[0]), "IT"))
+        return;
     screen = std::make_unique<PlayerScreen>(glWindow.get(), ImageLoading::stepwise);
     appScreen = screen.get();
     using namespace layout;

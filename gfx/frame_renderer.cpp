@@ -50,7 +50,9 @@ bool FrameRenderer::loadImageStep() {
     const unsigned id = (loadedDoubleSize ? doubleIds : singleIds)[ready];
     if (!pending) {
         auto next = std::make_unique<PendingImage>();
-        if (!loadResource(id, "PNG", next->file)) return giveUpImage();
+        if (!loadResource(id, "PNG", next->file))
+            // An image the page is still fetching is asked for again at the next call.
+            return resourceArriving(id, "PNG") ? false : giveUpImage();
         if (!next->decoder.start(next->file, next->image)) return giveUpImage();
         pending = std::move(next);
         return true;

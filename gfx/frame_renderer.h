@@ -96,7 +96,8 @@ public:
     // The next step of loading the chosen set, in list order: an image's header, then a band of
     // its rows (about imageStepBytes of pixels), then its upload into its texture with the last
     // band. False when the image is missing or broken (a double-size one gives the set up for the
-    // 1× one, which then starts over) or none was left to load.
+    // 1× one, which then starts over), still on its way (resourceArriving: asked for again at the
+    // next call), or none was left to load.
     bool loadImageStep();
     // Whether images of the chosen set are still to be loaded, none having failed.
     bool loading() const { return !broken && ready < count; }

@@ -72,6 +72,7 @@ void PlayerScreen::runFrame() {
 }
 
 void PlayerScreen::runUnseenFrame() {
+    playlist.takeArrived();
     player.superviseOutput();
     advanceIfStopped();
 }
