@@ -4,10 +4,11 @@
 // (web/stage.mjs): "TYPE ID" → the file's plain name, which Module.locateFile turns into the
 // staged one.
 //
-// The first track, which the player is made with, is fetched at once, alongside the program's
-// own download; so are the double-size images where the canvas has more than 400 device pixels a
-// side (the program then draws with them: gfx/frame_renderer.h). The other tracks come one after
-// another once the player shows, in playing order.
+// When the program first asks for one (its download done, the still long shown: these fetches
+// do not compete with the still for the network), the first track, which the player is made with,
+// is fetched, and with it the double-size images where the canvas has more than 400 device pixels
+// a side (the program then draws with them: gfx/frame_renderer.h). The other tracks come one
+// after another once the player shows, in playing order.
 Module['pageAssets'] = (() => {
   const names = (typeof pageAssetFiles === 'object' && pageAssetFiles) || {};
   const keys = Object.keys(names);
@@ -36,12 +37,20 @@ Module['pageAssets'] = (() => {
 
   const doubleSize = keys.filter((key) => /@2x\.[^.]+$/.test(names[key]));
   const tracks = keys.filter((key) => key.startsWith('IT '));
-  if (tracks.length) fetchAsset(tracks[0]);
-  const canvas = typeof document === 'object' ? document.getElementById('canvas') : null;
-  if (canvas && doubleSize.length) {
-    const box = canvas.getBoundingClientRect();
-    const ratio = window.devicePixelRatio || 1;
-    if (Math.round(box.width * ratio) > frameUnits || Math.round(box.height * ratio) > frameUnits) doubleSize.forEach(fetchAsset);
+  // Each fetch asked for in a task of its own: starting one costs the main thread a few
+  // milliseconds on a slow phone, eighteen of them at once a long task.
+  const fetchSoon = (key) => setTimeout(() => fetchAsset(key), 0);
+  let begun = false;
+  function begin() {
+    if (begun) return;
+    begun = true;
+    if (tracks.length) fetchAsset(tracks[0]);
+    const canvas = document.getElementById('canvas');
+    if (canvas && doubleSize.length) {
+      const box = canvas.getBoundingClientRect();
+      const ratio = window.devicePixelRatio || 1;
+      if (Math.round(box.width * ratio) > frameUnits || Math.round(box.height * ratio) > frameUnits) doubleSize.forEach(fetchSoon);
+    }
   }
 
   const known = (type, id) => {
@@ -52,6 +61,7 @@ Module['pageAssets'] = (() => {
     // The byte count of an asset that has come and is not taken yet; -1 otherwise. Asking for
     // one that nothing fetched yet starts its fetch.
     size(type, id) {
+      begin();
       const key = known(type, id);
       if (!key || taken.has(key)) return -1;
       if (!arrived.has(key)) {
@@ -70,6 +80,7 @@ Module['pageAssets'] = (() => {
     },
     // Whether the asset is one of the page's, not taken yet, and neither failed.
     arriving(type, id) {
+      begin();
       const key = known(type, id);
       return key !== null && !taken.has(key) && !failed.has(key);
     },
