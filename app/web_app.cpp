@@ -109,7 +109,7 @@ void followSeekDrag(const platform::Message& message, platform::Point cursor) {
     }
 }
 
-// The player is made in a frame of its own once the first track is in (the page fetches it
+// The player is made in a frame of its own (after the WebGL context's) once the first track is in (the page fetches it
 // alongside the program: platform/page_assets.js), not as the program starts, and its images come
 // in over the frames after (PlayerScreen, stepwise): each piece of the start is a short task of its
 // own on the page's thread, which a phone's browser must keep answering.
@@ -128,7 +128,25 @@ void startScreen() {
     pageControls = platform::connectPageControls(*pagePlayer);
 }
 
+// The WebGL context, made in the first frame: making it is one of the start's longer pieces on a
+// phone. False, with the notice shown and the frames stopped, when the browser gives none.
+bool makeGlContext() {
+    glWindow = std::make_unique<GlWindow>();
+    glWindow->window = appWindow;
+    glWindow->deviceContext = appWindow;
+    createGlContext(*glWindow);
+    if (glWindow->renderingContext) return true;
+    emscripten_cancel_main_loop();
+    platform::showPlayCue(false);
+    platform::showMessageBox("This page draws with WebGL, which this browser has turned off or cannot give.", "No WebGL");
+    return false;
+}
+
 void runPageFrame() {
+    if (!glWindow) {
+        (void)makeGlContext();
+        return;
+    }
     if (!screen) {
         startScreen();
         return;
@@ -174,16 +192,6 @@ int runApp() {
     platform::configureAllocator();
     if (!platform::initVideo() || !createMainWindow(0, 0)) {
         platform::showMessageBox("Could not create window", "Error");
-        return 0;
-    }
-    glWindow = std::make_unique<GlWindow>();
-    glWindow->window = appWindow;
-    glWindow->deviceContext = appWindow;
-    createGlContext(*glWindow);
-    if (!glWindow->renderingContext) {
-        platform::showPlayCue(false);
-        platform::showMessageBox("This page draws with WebGL, which this browser has turned off or cannot give.",
-                                 "No WebGL");
         return 0;
     }
     appRunning = true;
