@@ -7,15 +7,20 @@
 
 namespace {
 
-// Units go to clip space by a scale and an offset (x, y scale; x, y offset).
+// Every quad is the same four corners (0 or 1 across and down) placed by two uniforms: its
+// rectangle in units (left, top, right, bottom) and its texture coordinates (s0, t0, s1, t1). A
+// quad then costs WebGL two small uniform calls and a draw, not an upload of its vertices. mix()
+// with a weight of 0 or 1 gives either end exactly. Units go to clip space by a scale and an
+// offset (x, y scale; x, y offset).
 constexpr const char* vertexSource = R"(
-attribute vec2 position;
-attribute vec2 texcoord;
+attribute vec2 corner;
+uniform vec4 rectangle;
+uniform vec4 texcoords;
 uniform vec4 projection;
 varying vec2 uv;
 void main() {
-    uv = texcoord;
-    gl_Position = vec4(position * projection.xy + projection.zw, 0.0, 1.0);
+    uv = mix(texcoords.xy, texcoords.zw, corner);
+    gl_Position = vec4(mix(rectangle.xy, rectangle.zw, corner) * projection.xy + projection.zw, 0.0, 1.0);
 }
 )";
 
@@ -42,12 +47,17 @@ uniform vec4 colour;
 void main() { gl_FragColor = colour; }
 )";
 
-enum Attribute : GLuint { positionAttribute, texcoordAttribute };
+enum Attribute : GLuint { cornerAttribute };
 
 struct Program {
     GLuint name = 0;
     GLint projection = -1;
+    GLint rectangle = -1;
+    GLint texcoords = -1;
     GLint colour = -1;
+    // The colour its uniform holds (none at first): each call into WebGL costs the page's main
+    // thread, and most quads of a frame share their program's last colour.
+    float shownColour[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
 };
 
 // The layer's objects live as long as the page's one context; they are made by the first frame.
@@ -57,7 +67,7 @@ struct Layer {
     Program textured;
     Program plain;
     GLuint vertices = 0;
-    const Program* current = &textured;
+    Program* current = &textured;
     float colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 };
 Layer layer;
@@ -85,8 +95,7 @@ Program linkProgram(GLuint vertexShader, const char* fragmentSource) {
     const GLuint name = glCreateProgram();
     glAttachShader(name, vertexShader);
     glAttachShader(name, fragmentShader);
-    glBindAttribLocation(name, positionAttribute, "position");
-    glBindAttribLocation(name, texcoordAttribute, "texcoord");
+    glBindAttribLocation(name, cornerAttribute, "corner");
     glLinkProgram(name);
     glDeleteShader(fragmentShader);
     GLint linked = GL_FALSE;
@@ -100,6 +109,8 @@ Program linkProgram(GLuint vertexShader, const char* fragmentSource) {
     }
     program.name = name;
     program.projection = glGetUniformLocation(name, "projection");
+    program.rectangle = glGetUniformLocation(name, "rectangle");
+    program.texcoords = glGetUniformLocation(name, "texcoords");
     program.colour = glGetUniformLocation(name, "colour");
     return program;
 }
@@ -111,9 +122,11 @@ void makeLayer() {
     layer.textured = linkProgram(vertexShader, texturedSource);
     layer.plain = linkProgram(vertexShader, plainSource);
     if (vertexShader) glDeleteShader(vertexShader);
+    // The corners in the order of a strip: bottom left, bottom right, top left, top right.
+    const float corners[8] = {0.0f, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f};
     glGenBuffers(1, &layer.vertices);
     glBindBuffer(GL_ARRAY_BUFFER, layer.vertices);
-    glBufferData(GL_ARRAY_BUFFER, 16 * sizeof(float), nullptr, GL_DYNAMIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
     layer.usable = layer.textured.name && layer.plain.name && layer.vertices;
 }
 
@@ -127,15 +140,12 @@ void beginQuads(int units) {
     prepareQuads();
     if (!layer.usable) return;
     glBindBuffer(GL_ARRAY_BUFFER, layer.vertices);
-    glVertexAttribPointer(positionAttribute, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
-    glVertexAttribPointer(texcoordAttribute, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float),
-                          reinterpret_cast<const void*>(2 * sizeof(float)));
-    glEnableVertexAttribArray(positionAttribute);
-    glEnableVertexAttribArray(texcoordAttribute);
+    glVertexAttribPointer(cornerAttribute, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+    glEnableVertexAttribArray(cornerAttribute);
     glActiveTexture(GL_TEXTURE0);
     // Unit 0 to -1 and `units` to 1 across, y flipped; the textured program is left in use.
     const float scale = 2.0f / static_cast<float>(units);
-    for (const Program* program : {&layer.plain, &layer.textured}) {
+    for (Program* program : {&layer.plain, &layer.textured}) {
         glUseProgram(program->name);
         glUniform4f(program->projection, scale, -scale, -1.0f, 1.0f);
     }
@@ -148,7 +158,7 @@ void setQuadColour(float red, float green, float blue, float alpha) {
 }
 
 void setQuadTextured(bool textured) {
-    const Program* wanted = textured ? &layer.textured : &layer.plain;
+    Program* wanted = textured ? &layer.textured : &layer.plain;
     if (wanted == layer.current || !layer.usable) return;
     layer.current = wanted;
     glUseProgram(wanted->name);
@@ -156,8 +166,12 @@ void setQuadTextured(bool textured) {
 
 void issueQuad(float left, float top, float right, float bottom, float s0, float t0, float s1, float t1) {
     if (!layer.usable) return;
-    const float vertices[16] = {left, bottom, s0, t1, right, bottom, s1, t1, left, top, s0, t0, right, top, s1, t0};
-    glUniform4fv(layer.current->colour, 1, layer.colour);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof vertices, vertices);
+    Program& program = *layer.current;
+    if (!std::equal(layer.colour, layer.colour + 4, program.shownColour)) {
+        std::copy(layer.colour, layer.colour + 4, program.shownColour);
+        glUniform4fv(program.colour, 1, layer.colour);
+    }
+    glUniform4f(program.rectangle, left, top, right, bottom);
+    glUniform4f(program.texcoords, s0, t0, s1, t1);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
 }

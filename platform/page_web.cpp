@@ -1,10 +1,8 @@
 #include "platform/page.h"
 
 #include <emscripten.h>
-#include <emscripten/html5.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 
 namespace platform {
@@ -53,19 +51,35 @@ void seekToSeconds(MediaPlayer& player, double seconds) {
     player.seek(std::min(lengthUs, static_cast<std::int64_t>(seconds * 1e6)));
 }
 
+// Once a frame, so it reads no layout: the canvas's size on the page comes from a
+// ResizeObserver, which the browser tells after its own layout (measured once before that).
 CanvasPixels fitCanvasToPage() {
-    double cssWidth = 0.0;
-    double cssHeight = 0.0;
-    CanvasPixels pixels;
-    emscripten_get_canvas_element_size("#canvas", &pixels.width, &pixels.height);
-    if (emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight) != EMSCRIPTEN_RESULT_SUCCESS) return pixels;
-    const double ratio = emscripten_get_device_pixel_ratio();
-    const int width = static_cast<int>(std::lround(cssWidth * ratio));
-    const int height = static_cast<int>(std::lround(cssHeight * ratio));
-    // A canvas laid out at no size (a hidden page, say) keeps the buffer it has.
-    if (width <= 0 || height <= 0 || (width == pixels.width && height == pixels.height)) return pixels;
-    if (emscripten_set_canvas_element_size("#canvas", width, height) == EMSCRIPTEN_RESULT_SUCCESS) pixels = {width, height};
-    return pixels;
+    const double packed = EM_ASM_DOUBLE({
+        const canvas = Module["canvas"];
+        let fit = Module["canvasFit"];
+        if (!fit) {
+            const box = canvas.getBoundingClientRect();
+            fit = Module["canvasFit"] = ({width: box.width, height: box.height});
+            if (typeof ResizeObserver === "function") {
+                new ResizeObserver((entries) => {
+                    const size = entries[entries.length - 1].contentRect;
+                    fit.width = size.width;
+                    fit.height = size.height;
+                }).observe(canvas);
+            }
+        }
+        const ratio = window.devicePixelRatio || 1;
+        const width = Math.round(fit.width * ratio);
+        const height = Math.round(fit.height * ratio);
+        // A canvas laid out at no size (a hidden page, say) keeps the buffer it has.
+        if (width > 0 && height > 0 && (width !== canvas.width || height !== canvas.height)) {
+            canvas.width = width;
+            canvas.height = height;
+        }
+        return canvas.width * 65536 + canvas.height;
+    });
+    const auto pixels = static_cast<std::int64_t>(packed);
+    return {static_cast<int>(pixels / 65536), static_cast<int>(pixels % 65536)};
 }
 
 void showCanvas() {

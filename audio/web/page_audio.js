@@ -19,10 +19,14 @@ Module['pageAudio'] = (() => {
   const holdMs = 500;
   // A silent-clock stall longer than this (a hidden page) carries on from now, not catching up.
   const stallMs = 250;
+  // Each module's latest records, in a ring: frame, last command applied, state, position, level.
   const keptRecords = 2048;
+  const keptFields = 5;
   const quantumFrames = 128;
   // How long the mixer's download waits for an idle moment after the first frame, at most.
   const idleWaitMs = 1000;
+  // The rate at which tracks are measured before there is an audio context.
+  const measureRate = 44100;
 
   let context = null;
   let node = null;
@@ -40,6 +44,8 @@ Module['pageAudio'] = (() => {
   let paceFrames = 0;
   let lastPump = 0;
 
+  const located = (name) => (Module['locateFile'] ? Module['locateFile'](name, '') : name);
+
   function send(command, transfer) {
     command.seq = ++seq;
     if (node) node.port.postMessage(command, transfer || []);
@@ -53,11 +59,47 @@ Module['pageAudio'] = (() => {
   const failedOnAudioThread = 3;
   let failure = 0;
 
+  function newVoice() {
+    return {
+      state: stopped, target: 0, pending: 0,
+      // Frames, as the audio thread's mixer gives it (heard) or, before that, as measured (in
+      // seconds) by the Worker.
+      length: 0, heard: false, measured: 0,
+      records: new Float64Array(keptRecords * keptFields), first: 0, count: 0,
+    };
+  }
+
+  const rate = () => (context ? context.sampleRate : measureRate);
+
+  // Frames; 0 while not known.
+  function lengthOf(voice) {
+    if (voice.heard || !voice.measured) return voice.length;
+    return Math.round(voice.measured * rate());
+  }
+
+  function keep(voice, r, i) {
+    if (voice.count === keptRecords) {
+      voice.first = (voice.first + 1) % keptRecords;
+      voice.count -= 1;
+    }
+    const at = ((voice.first + voice.count) % keptRecords) * keptFields;
+    const kept = voice.records;
+    kept[at] = r[i];
+    kept[at + 1] = r[i + 2];
+    kept[at + 2] = r[i + 4];
+    kept[at + 3] = r[i + 5];
+    kept[at + 4] = r[i + 7];
+    voice.count += 1;
+  }
+
   function received(event) {
     const message = event.data;
     if (message.type === 'loaded') {
       const voice = voices.get(message.handle);
-      if (voice) voice.length = message.length;
+      if (voice) {
+        voice.length = message.length;
+        voice.heard = true;
+      }
       return;
     }
     if (message.type === 'error') {
@@ -72,9 +114,40 @@ Module['pageAudio'] = (() => {
       if (!silent) offset = r[i] - r[i + 1];
       if (!voice) continue;
       voice.length = r[i + 6];
-      voice.records.push({ frame: r[i], seq: r[i + 2], state: r[i + 4], position: r[i + 5], level: r[i + 7] });
-      if (voice.records.length > keptRecords) voice.records.splice(0, keptRecords / 2);
+      voice.heard = true;
+      keep(voice, r, i);
     }
+  }
+
+  // Before the listener's first gesture there is no audio context, so no mixer on the audio
+  // thread to say how long a track is; a Worker running the same mixer (mixer_processor.js)
+  // measures each track loaded until then, once the mixer is compiled (which waits for the first
+  // frame), so that the seek bar shows its length before anything is heard.
+  let measurer = null;
+  const toMeasure = [];  // [handle, bytes]
+  function measure(handle, bytes) {
+    if (typeof Worker !== 'function') return;
+    toMeasure.push([handle, bytes]);
+    if (mixer) measureQueued();
+  }
+  function measureQueued() {
+    mixer.then((module) => {
+      // (No destructuring in the loop's head: emscripten's minifier mangles it.)
+      for (const item of toMeasure.splice(0)) {
+        const handle = item[0];
+        const bytes = item[1];
+        if (node || !voices.has(handle)) continue;
+        if (!measurer) {
+          measurer = new Worker(located('orvanta-mixer.js'));
+          measurer.onmessage = (event) => {
+            const voice = voices.get(event.data.handle);
+            if (voice && event.data.type === 'loaded') voice.measured = event.data.length / measureRate;
+          };
+          measurer.postMessage({ type: 'open', module, rate: measureRate });
+        }
+        measurer.postMessage({ type: 'load', handle, bytes: bytes.buffer }, [bytes.buffer]);
+      }
+    }).catch(() => {});
   }
 
   // The context (once): the one handed over in Module.audioContext, else a new one. False, with
@@ -112,7 +185,7 @@ Module['pageAudio'] = (() => {
   let mixer = null;
   function compileMixer() {
     if (mixer) return mixer;
-    const mixerUrl = Module['locateFile'] ? Module['locateFile']('orvanta-mixer.wasm', '') : 'orvanta-mixer.wasm';
+    const mixerUrl = located('orvanta-mixer.wasm');
     mixer = (async () => {
       const response = fetch(mixerUrl);
       try {
@@ -122,12 +195,12 @@ Module['pageAudio'] = (() => {
         return WebAssembly.compile(await (await fetch(mixerUrl)).arrayBuffer());
       }
     })();
+    if (toMeasure.length) measureQueued();
     return mixer;
   }
 
   async function start() {
-    const scriptUrl = Module['locateFile'] ? Module['locateFile']('orvanta-mixer.js', '') : 'orvanta-mixer.js';
-    const [module] = await Promise.all([compileMixer(), context.audioWorklet.addModule(scriptUrl)]);
+    const [module] = await Promise.all([compileMixer(), context.audioWorklet.addModule(located('orvanta-mixer.js'))]);
     node = new AudioWorkletNode(context, 'orvanta-mixer', {
       numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [2], processorOptions: { module },
     });
@@ -136,6 +209,9 @@ Module['pageAudio'] = (() => {
     node.connect(context.destination);
     for (const item of queued) node.port.postMessage(item[0], item[1]);
     queued.length = 0;
+    // From now on the audio thread's mixer answers.
+    if (measurer) measurer.terminate();
+    measurer = null;
   }
 
   // The output frame at the listener's ear now, on the mixer's frames; null before any record.
@@ -148,15 +224,17 @@ Module['pageAudio'] = (() => {
     return Math.floor(seconds * context.sampleRate) + offset;
   }
 
-  // The latest record heard that already reflects the voice's last state-changing command.
+  // Where in the voice's ring the latest record heard is that already reflects its last
+  // state-changing command: -1 for none.
   function heardRecord(voice, heard, sinceSeq) {
-    if (heard === null) return null;
-    for (let i = voice.records.length - 1; i >= 0; --i) {
-      const record = voice.records[i];
-      if (record.frame > heard) continue;
-      return record.seq >= sinceSeq ? record : null;
+    if (heard === null) return -1;
+    const kept = voice.records;
+    for (let k = voice.count - 1; k >= 0; --k) {
+      const at = ((voice.first + k) % keptRecords) * keptFields;
+      if (kept[at] > heard) continue;
+      return kept[at + 1] >= sinceSeq ? at : -1;
     }
-    return null;
+    return -1;
   }
 
   function changed(voice, command, state) {
@@ -191,7 +269,7 @@ Module['pageAudio'] = (() => {
       failure = 0;
       return taken;
     },
-    rate() { return context ? context.sampleRate : 44100; },
+    rate,
     allow() {
       if (allowed) return;
       allowed = true;
@@ -227,8 +305,9 @@ Module['pageAudio'] = (() => {
     running(on) { send({ type: 'running', running: on }); },
     load(bytes) {
       const handle = nextHandle++;
-      const voice = { state: stopped, target: 0, length: 0, records: [], pending: 0 };
+      const voice = newVoice();
       voices.set(handle, voice);
+      if (!node) measure(handle, bytes.slice());
       voice.pending = send({ type: 'load', handle, bytes: bytes.buffer }, [bytes.buffer]);
       return handle;
     },
@@ -255,15 +334,15 @@ Module['pageAudio'] = (() => {
     seek(handle, frames) {
       const voice = voices.get(handle);
       if (!voice) return;
-      voice.target = Math.min(frames, voice.length || frames);
+      voice.target = Math.min(frames, lengthOf(voice) || frames);
       changed(voice, { type: 'seek', handle, frames });
     },
     // ChannelState; Stopped for an unknown handle.
     state(handle) {
       const voice = voices.get(handle);
       if (!voice) return stopped;
-      const record = heardRecord(voice, heardFrame(), voice.pending);
-      if (record) voice.state = record.state;
+      const at = heardRecord(voice, heardFrame(), voice.pending);
+      if (at >= 0) voice.state = voice.records[at + 2];
       return voice.state;
     },
     // Frames; -1 for an unknown handle.
@@ -271,22 +350,23 @@ Module['pageAudio'] = (() => {
       const voice = voices.get(handle);
       if (!voice) return -1;
       const heard = heardFrame();
-      const record = heardRecord(voice, heard, voice.pending);
-      if (!record) return voice.target;
-      voice.target = record.position;
-      const runOn = record.state === playing ? Math.min(heard - record.frame, 4 * quantumFrames * 8) : 0;
-      return Math.min(record.position + runOn, voice.length);
+      const at = heardRecord(voice, heard, voice.pending);
+      if (at < 0) return voice.target;
+      const kept = voice.records;
+      voice.target = kept[at + 3];
+      const runOn = kept[at + 2] === playing ? Math.min(heard - kept[at], 4 * quantumFrames * 8) : 0;
+      return Math.min(kept[at + 3] + runOn, voice.length);
     },
     length(handle) {
       const voice = voices.get(handle);
-      return voice ? voice.length : -1;
+      return voice ? lengthOf(voice) : -1;
     },
     // Peaks as the mixer gives them; -1 for an unknown handle.
     level(handle) {
       const voice = voices.get(handle);
       if (!voice) return -1;
-      const record = heardRecord(voice, heardFrame(), 0);
-      return record ? record.level : 0;
+      const at = heardRecord(voice, heardFrame(), 0);
+      return at >= 0 ? voice.records[at + 4] : 0;
     },
   };
 })();

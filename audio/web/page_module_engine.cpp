@@ -2,8 +2,8 @@
 // and ModuleMixer) runs on the audio thread in an AudioWorklet (mixer_processor.js), and this
 // engine only passes commands to it and answers queries from what it reports about the moment
 // being heard (page_audio.js). Handles are given out here, at once; a module's length is known
-// once the audio thread has loaded it (0 until then). Nothing is heard, and nothing moves,
-// before allowSound().
+// once a mixer has loaded it (0 until then): before the listener's first gesture one of its own
+// in a Worker, then the audio thread's. Nothing is heard, and nothing moves, before allowSound().
 #include "audio/web/page_sound.h"
 
 #include "audio/module_engine.h"

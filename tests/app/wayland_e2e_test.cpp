@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -62,16 +63,16 @@ protected:
             },
             30s);
         ASSERT_TRUE(output) << "weston did not come up";
+        cameUpAt = "(" + std::to_string(output->x) + ", " + std::to_string(output->y) + ") " + std::to_string(output->width) +
+                   "x" + std::to_string(output->height);
     }
 
     void TearDown() override {
         if (HasFailure() && run) std::cerr << "the program's standard error:\n" << programMessages() << "\n";
-        // Every look at the program goes through where weston's output was when it came up: a
-        // window that has moved since makes every later look read the screen around it.
         if (HasFailure() && output) {
             const auto now = desktop.windowWithClass("Weston Compositor");
-            std::cerr << "weston's output came up at (" << output->x << ", " << output->y << ") " << output->width << "x"
-                      << output->height << ", and is now ";
+            std::cerr << "weston's output came up at " << cameUpAt << ", moved " << (outputMoves.empty() ? "never" : outputMoves)
+                      << ", and is now ";
             if (now)
                 std::cerr << "at (" << now->x << ", " << now->y << ") " << now->width << "x" << now->height
                           << (now->viewable ? "" : ", not viewable") << "\n";
@@ -110,30 +111,63 @@ protected:
     }
     int side() const { return 400 * scale(); }
 
-    // The program's frame on weston's output: the topmost row, then leftmost column, whose
-    // pixel and the frame's other three corners show the background colour.
+    // Weston's output window where it is now. On Wayland the program has no X window the test
+    // could find again: every look at it and every action goes through this window, which the
+    // window manager may move at any time (taking it into its frame late on a busy machine,
+    // placing it elsewhere). Each move seen is noted for a failure's message; a window gone or
+    // hidden gives nothing, and no look or action can reach the program then.
+    std::optional<TopWindow> outputNow() {
+        const auto now = desktop.windowWithClass("Weston Compositor");
+        if (!now || !now->viewable) {
+            outputLost = now ? "weston's output window is no longer viewable" : "weston's output window is gone";
+            return std::nullopt;
+        }
+        outputLost.clear();
+        if (now->x != output->x || now->y != output->y)
+            outputMoves += (outputMoves.empty() ? "" : ", ") + std::string("from (") + std::to_string(output->x) + ", " +
+                           std::to_string(output->y) + ") to (" + std::to_string(now->x) + ", " + std::to_string(now->y) + ")";
+        output = now;
+        return now;
+    }
+
+    // The program's frame on weston's output, relative to the output: the topmost row, then
+    // leftmost column, whose pixel and the frame's other three corners show the background colour.
     std::optional<std::pair<int, int>> locateFrame() {
+        if (!outputNow()) return std::nullopt;
         const ScreenImage screen = desktop.grab(output->x, output->y, output->width, output->height);
         for (int y = 0; y + side() <= screen.height; ++y)
             for (int x = 0; x + side() <= screen.width; ++x)
                 if (screen.at(x, y) == background && screen.at(x + side() - 1, y) == background &&
                     screen.at(x, y + side() - 1) == background && screen.at(x + side() - 1, y + side() - 1) == background)
-                    return std::pair{output->x + x, output->y + y};
+                    return std::pair{x, y};
         return std::nullopt;
+    }
+
+    // The program's client area on the screen now: its place on the output, found with the first
+    // frame and moved by the drag, on the output window where that is now.
+    std::optional<TopWindow> programWindow() {
+        if (!frameOnOutput || !outputNow()) return std::nullopt;
+        TopWindow w;
+        w.x = output->x + frameOnOutput->first;
+        w.y = output->y + frameOnOutput->second;
+        w.width = side();
+        w.height = side();
+        w.viewable = true;
+        return w;
     }
 
     // Polls until `area` of the frame at the window's place shows what `view` shows there.
     bool seen(const FrameView& view, UnitArea area, const char* what, UnitArea skip = {}) {
         const std::string failure = frame.waitToSee(view, [this] { return run->grabWindow(); }, area, skip);
-        if (!failure.empty()) ADD_FAILURE() << what << ": " << failure;
+        if (!failure.empty()) ADD_FAILURE() << what << ": " << failure << (outputLost.empty() ? "" : "; " + outputLost);
         return failure.empty();
     }
 
     // Weston draws the pointer into its output: for a look at the whole frame it goes to the
     // corner of the output farthest from the window.
     bool pointerAway() {
-        const int left = run->window.x - output->x;
-        const int top = run->window.y - output->y;
+        if (!outputNow() || !frameOnOutput) return false;
+        const auto [left, top] = *frameOnOutput;
         const int x = left > output->width - left - side() ? 2 : output->width - 3;
         const int y = top > output->height - top - side() ? 2 : output->height - 3;
         return desktop.xdotool({"mousemove", std::to_string(output->x + x), std::to_string(output->y + y)});
@@ -145,6 +179,7 @@ protected:
         AppRun::Options options;
         // libwayland's log of the program's requests tells when it asked weston to move the window.
         options.setEnv = {"WAYLAND_DISPLAY=" + socket, "XDG_RUNTIME_DIR=" + runtimeDir, "WAYLAND_DEBUG=client"};
+        options.locate = [this] { return programWindow(); };
         run = std::make_unique<AppRun>(&desktop, ORVANTA_EXECUTABLE, options);
         if (!run->process.started()) return std::nullopt;
         FrameView view = pausedAtStart(side());
@@ -157,14 +192,11 @@ protected:
                     firstFrameMiss = "no square of the background's colour at its corners";
                     return std::nullopt;
                 }
-                run->window.x = at->first;
-                run->window.y = at->second;
-                run->window.width = side();
-                run->window.height = side();
+                frameOnOutput = at;
                 std::string where;
                 if (const auto differing = frame.differing(run->grabWindow(), playPauseButton, {}, where); differing != 0) {
                     firstFrameMiss = "a frame at (" + std::to_string(at->first) + ", " + std::to_string(at->second) +
-                                     ") whose pause button has " + std::to_string(differing) + " pixels differing, " + where;
+                                     ") on the output whose pause button has " + std::to_string(differing) + " pixels differing, " + where;
                     return std::nullopt;
                 }
                 return at;
@@ -181,6 +213,13 @@ protected:
     std::unique_ptr<AppRun> run;
     // What the last look for the first frame found instead.
     std::string firstFrameMiss;
+    // The program's frame's top left on weston's output, once found.
+    std::optional<std::pair<int, int>> frameOnOutput;
+    // Where weston's output window came up, each move of it seen since, and why it is out of reach
+    // (empty while it is not).
+    std::string cameUpAt;
+    std::string outputMoves;
+    std::string outputLost;
 };
 
 TEST_P(WestonSession, TakesWaylandDrawsAtTheOutputScaleAndActs) {
@@ -199,8 +238,7 @@ TEST_P(WestonSession, TakesWaylandDrawsAtTheOutputScaleAndActs) {
     ASSERT_TRUE(run->key("3"));
     view.titleImage = layout::firstTitleImage + 2;
     EXPECT_TRUE(seen(view, titleStrip, "the third track's title after key 3"));
-    ASSERT_TRUE(desktop.xdotool({"mousemove", std::to_string(run->window.x + frame.pixel(200)),
-                                 std::to_string(run->window.y + frame.pixel(250)), "click", "4"}));
+    ASSERT_TRUE(run->click(frame.pixel(200), frame.pixel(250), 4));
     view.knob = layout::knob(0.6f);
     EXPECT_TRUE(seen(view, volumeBar, "the knob one wheel step up"));
     ASSERT_TRUE(run->click(frame.pixel(105), frame.pixel(25)));
@@ -225,7 +263,9 @@ TEST_P(WestonSession, TakesWaylandDrawsAtTheOutputScaleAndActs) {
             return std::nullopt;
         },
         10s);
-    EXPECT_TRUE(moved) << "the window did not follow the drag by (" << dx << ", " << dy << ")";
+    EXPECT_TRUE(moved) << "the window did not follow the drag by (" << dx << ", " << dy << ")"
+                       << (outputLost.empty() ? "" : "; " + outputLost);
+    if (moved) frameOnOutput = moved;
 
     ASSERT_TRUE(run->key("Escape"));
     EXPECT_EQ(run->process.waitExit(10s), 0);
@@ -259,7 +299,7 @@ TEST_P(WestonSession, FramesGoOnAfterTheCompositorStalled) {
 TEST_P(WestonSession, MinimisedItPlaysOnAndEndsOnATerminationSignal) {
     ASSERT_TRUE(startAndFindTheFirstFrame()) << "no frame (last seen: " << firstFrameMiss << "); standard error:\n" << programMessages();
     ASSERT_TRUE(run->click(frame.pixel(345), frame.pixel(25)));
-    EXPECT_TRUE(desktop.waitFor([&] { return !locateFrame().has_value(); }, 10s)) << "the window is still shown";
+    EXPECT_TRUE(desktop.waitFor([&] { return outputNow() && !locateFrame(); }, 10s)) << "the window is still shown";
     const std::size_t minimised = run->capturedFrames();
     const auto deadline = std::chrono::steady_clock::now() + 20s;
     while (run->capturedFrames() < minimised + 2 * 44100 && std::chrono::steady_clock::now() < deadline)
@@ -270,6 +310,46 @@ TEST_P(WestonSession, MinimisedItPlaysOnAndEndsOnATerminationSignal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(OutputScale, WestonSession, ::testing::Values(1, 2),
+                         [](const auto& param) { return "scale" + std::to_string(param.param); });
+
+class WestonSessionMovedOutput : public WestonSession {};
+
+// The window manager moves weston's output window after the test has found the program on it (a
+// window taken into its frame late on a busy machine, one placed elsewhere): the frame, the clicks
+// and the keys follow it there. Moved clear of where it was, a look at the old place would read the
+// screen around it and a click there would reach nothing.
+TEST_P(WestonSessionMovedOutput, LooksAndActionsFollowTheOutputWindow) {
+    ASSERT_TRUE(startAndFindTheFirstFrame()) << "no frame (last seen: " << firstFrameMiss << "); standard error:\n" << programMessages();
+    const TopWindow before = *output;
+    // openbox puts the frame's corner where it is asked, the client inside its border and title bar.
+    const int frameX = before.x < screenWidth / 2 ? screenWidth - before.width - 20 : 0;
+    const int frameY = before.y < screenHeight / 2 ? screenHeight - before.height - 40 : 0;
+    ASSERT_TRUE(desktop.xdotool({"windowmove", std::to_string(before.id), std::to_string(frameX), std::to_string(frameY)}));
+    const auto after = desktop.waitFor(
+        [&]() -> std::optional<TopWindow> {
+            auto w = desktop.windowWithClass("Weston Compositor");
+            if (w && w->viewable && (w->x != before.x || w->y != before.y)) return w;
+            return std::nullopt;
+        },
+        20s);
+    ASSERT_TRUE(after) << "openbox did not move weston's output window from (" << before.x << ", " << before.y << ")";
+    // Clear of the program's frame as it was: no look at the old place can pass by chance.
+    ASSERT_TRUE(std::abs(after->x - before.x) >= side() || std::abs(after->y - before.y) >= side())
+        << "weston's output window moved only from (" << before.x << ", " << before.y << ") to (" << after->x << ", "
+        << after->y << ")";
+
+    ASSERT_TRUE(run->click(frame.pixel(25), frame.pixel(25)));
+    ASSERT_TRUE(pointerAway());
+    FrameView view = pausedAtStart(side());
+    EXPECT_TRUE(seen(view, wholeFrame, "the paused frame on the moved output", seekTrack));
+    ASSERT_TRUE(run->click(frame.pixel(105), frame.pixel(25)));
+    view.titleImage = layout::firstTitleImage + 1;
+    EXPECT_TRUE(seen(view, titleStrip, "the second track's title after the next button"));
+    ASSERT_TRUE(run->key("Escape"));
+    EXPECT_EQ(run->process.waitExit(10s), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(OutputScale, WestonSessionMovedOutput, ::testing::Values(1),
                          [](const auto& param) { return "scale" + std::to_string(param.param); });
 
 }  // namespace

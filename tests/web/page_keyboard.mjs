@@ -1,7 +1,8 @@
 // The keyboard path and what a screen reader hears: Tab reaches play/pause, previous, next,
-// volume and seek in that order, each named and with its state, a key on each does what it
-// says (and only that: the program does not take the key as well), and the title is announced
-// in a live region when the track changes.
+// volume and seek in that order, each named and with its state (the seek bar knowing the
+// track's length before anything is heard), a key on each does what it says (and only that: the
+// program does not take the key as well), and the title is announced in a live region when the
+// track changes.
 
 async function named(page, id) {
   return page.evaluate((id) => {
@@ -23,6 +24,12 @@ export async function keyboardCases(browser, url, kit) {
     await kit.instrumentPage(page);
     await page.goto(url);
     if (!(await waitFor(page, () => !document.getElementById('play-pause').disabled, "the page's controls come alive with the program"))) return;
+    // The audio thread's mixer starts at the first gesture; the track's length is known before.
+    const seekMax = () => Number(document.getElementById('seek').getAttribute('aria-valuemax'));
+    await waitFor(page, seekMax, "the seek bar gets the track's length before the first gesture");
+    const lengthBefore = await page.evaluate(seekMax);
+    check(lengthBefore > 0 && await page.evaluate(() => !document.getElementById('cue').hidden),
+      `before the first gesture, with nothing heard, the seek bar knows the track's length (${lengthBefore} s)`);
 
     const order = [];
     for (let i = 0; i < 5; ++i) {
@@ -43,7 +50,7 @@ export async function keyboardCases(browser, url, kit) {
     check(nodes['play-pause']?.role === 'button' && nodes['play-pause'].name === 'Play' &&
       nodes.previous?.name === 'Previous track' && nodes.next?.name === 'Next track' &&
       nodes.volume?.role === 'slider' && nodes.volume.name === 'Volume' && Number(nodes.volume.value) === 50 &&
-      nodes.seek?.role === 'slider' && nodes.seek.name === 'Position in the track' && /^0:00 of \d+:\d\d$/.test(seekText),
+      nodes.seek?.role === 'slider' && nodes.seek.name === 'Position in the track' && /^0:00 of (?!0:00$)\d+:\d\d$/.test(seekText),
     'each control has its role, name and state');
 
     // Play/pause: Enter plays (the first gesture too), Space pauses, each once.
@@ -54,6 +61,9 @@ export async function keyboardCases(browser, url, kit) {
     await page.keyboard.press('Space');
     check(await waitFor(page, () => navigator.mediaSession.playbackState === 'paused' &&
       document.getElementById('play-pause').getAttribute('aria-label') === 'Play', 'Space on pause'), 'Space on Pause pauses once, and the button is Play');
+    // By now the audio thread's mixer reports the length (a change would have been told the session).
+    const heardLength = await page.evaluate(() => testSession.positions.at(-1)?.duration);
+    check(Math.floor(heardLength) === lengthBefore, `the length shown before the gesture is the one the audio thread's mixer gives (${heardLength} s)`);
     await page.keyboard.press('Enter');
     await waitFor(page, () => navigator.mediaSession.playbackState === 'playing', 'Enter plays again');
 

@@ -21,6 +21,7 @@ import { keyboardCases } from './page_keyboard.mjs';
 import { offlineCases } from './page_offline.mjs';
 import { phoneCases } from './page_phone.mjs';
 import { browserFlags, chromium } from './chromium.mjs';
+import { describeSplit, traceFrames } from './frame_split.mjs';
 import { serve } from './serve.mjs';
 
 const [buildDir, referenceDir, screenshotDir] = process.argv.slice(2);
@@ -409,6 +410,9 @@ async function aMinuteOfPlay(page, client, errors) {
   figure(`a minute of play: ${frames} frames, ${cpuMs.toFixed(2)} ms of the page's main thread a frame (audio included; script and WebAssembly ${scriptMs.toFixed(2)}, style and layout ${layoutMs.toFixed(2)}, the browser's painting and compositing the rest), wasm memory ${start.wasm} → ${end.wasm} bytes, JS heap ${start.heap} → ${end.heap} bytes`);
   check(end.wasm === start.wasm && end.heap - start.heap < 1 << 20, "the page's memory stays flat over a minute of play");
   check(errors.length === 0, `no console error during the run${errors.length ? `: ${errors.join(' | ')}` : ''}`);
+  // Ten more seconds traced: the page's own work a frame apart from the browser's.
+  const traced = await traceFrames(page, () => testFrames, () => playOn(page, rate * 10));
+  figure(`${traced.seconds.toFixed(1)} s of play traced: ${traced.frames} frames, ${describeSplit(traced)}`);
 }
 
 async function denseScreen(browser) {

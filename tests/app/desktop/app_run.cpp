@@ -11,7 +11,7 @@
 #include <sstream>
 
 AppRun::AppRun(DesktopSession* session, const std::string& executable, const Options& options)
-    : desktop(session), mainWindowTitle(options.mainWindowTitle) {
+    : desktop(session), mainWindowTitle(options.mainWindowTitle), locate(options.locate) {
     std::string pattern = (std::filesystem::temp_directory_path() / "orvanta-e2e-XXXXXX").string();
     if (mkdtemp(pattern.data())) folder = pattern;
 
@@ -72,17 +72,25 @@ std::optional<TopWindow> AppRun::waitForMainWindow(std::chrono::milliseconds lim
 }
 
 ScreenImage AppRun::grabWindow() {
-    if (auto w = findMainWindow()) window = *w;
+    followWindow();
     return desktop->grab(window.x, window.y, window.width, window.height);
 }
 
 std::optional<TopWindow> AppRun::findMainWindow() {
+    if (locate) return locate();
     return mainWindowTitle.empty() ? desktop->windowWithClass("orvanta") : desktop->windowWithTitle(mainWindowTitle);
+}
+
+// The window manager may move a window at any time (taking it into its frame late, placing it
+// elsewhere): every look and every action starts from where the window is now.
+void AppRun::followWindow() {
+    if (auto w = findMainWindow()) window = *w;
 }
 
 // One xdotool run sends its steps in order. "mousemove --sync" is not used: it waits for the
 // pointer to leave where it was, which never happens when it is already at the target.
 bool AppRun::click(int x, int y, int button) {
+    followWindow();
     return desktop->xdotool(
         {"mousemove", std::to_string(window.x + x), std::to_string(window.y + y), "click", std::to_string(button)});
 }
@@ -97,6 +105,7 @@ std::vector<std::string> AppRun::pointerSteps(const std::vector<std::pair<int, i
 }
 
 bool AppRun::drag(const std::vector<std::pair<int, int>>& points) {
+    followWindow();
     std::vector<std::string> steps = pointerSteps(points, 0, 1);
     steps.insert(steps.end(), {"mousedown", "1", "sleep", "0.2"});
     const auto rest = pointerSteps(points, 1, points.size());
@@ -111,6 +120,8 @@ bool AppRun::dragWindow(const std::vector<std::pair<int, int>>& points) {
 }
 
 bool AppRun::dragWindow(const std::vector<std::pair<int, int>>& points, const std::function<bool()>& moveAsked) {
+    // Once, at the press: the steps after it are where the window was when it was taken.
+    followWindow();
     std::vector<std::string> press = pointerSteps(points, 0, 1);
     press.insert(press.end(), {"mousedown", "1"});
     if (!desktop->xdotool(press)) return false;

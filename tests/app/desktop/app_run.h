@@ -21,6 +21,10 @@ public:
         std::vector<std::string> launcher;
         // The main window's title; empty finds the main window by its class "orvanta".
         std::string mainWindowTitle;
+        // Where the program's client area is on the screen now, for a program without an X window
+        // of its own (on Wayland it is found through the compositor's output window); unset, the X
+        // window by its title or class. Looked up anew before each grab and each pointer action.
+        std::function<std::optional<TopWindow>()> locate;
     };
 
     // `desktop` may be null: the program then starts without any display.
@@ -44,7 +48,8 @@ public:
     std::optional<TopWindow> waitForMainWindow(std::chrono::milliseconds limit);
     // The client area as it is on the screen now (400 × 400 at scale 1).
     ScreenImage grabWindow();
-    // Real pointer input at client coordinates of the main window.
+    // Real pointer input at client coordinates of the main window, wherever it is when the
+    // action starts.
     bool click(int x, int y, int button = 1);
     // Presses the left button at the first point, moves through the others and releases it
     // there, pausing between steps as a hand would, so the program sees each step on its own.
@@ -60,12 +65,15 @@ public:
 
 private:
     std::optional<TopWindow> findMainWindow();
+    // Takes the main window's place as it is now into `window`; kept as it was when not found.
+    void followWindow();
     // xdotool steps moving the pointer through points [from, to) at client coordinates.
     std::vector<std::string> pointerSteps(const std::vector<std::pair<int, int>>& points, std::size_t from,
                                           std::size_t to) const;
 
     DesktopSession* desktop;
     std::string mainWindowTitle;
+    std::function<std::optional<TopWindow>()> locate;
     std::string folder;
 };
 
