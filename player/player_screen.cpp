@@ -58,6 +58,8 @@ void PlayerScreen::construct(ImageLoading images) {
     // The seek bar plays on from where it lands.
     controls.setSliders([this](float fraction) { player.setVolume(fraction); },
                         [this](float fraction) {
+                            // Nothing to seek in before an awaited track has come.
+                            if (awaitedTrack) return;
                             player.seekToFraction(fraction);
                             player.resume();
                             controls.showPlaying(true);
@@ -74,6 +76,15 @@ void PlayerScreen::runFrame() {
 void PlayerScreen::runUnseenFrame() {
     playlist.takeArrived();
     player.superviseOutput();
+    if (awaitedTrack) {
+        if (playlist.arriving(*awaitedTrack)) return;
+        // Paused while it was awaited, it comes in paused.
+        const bool wanted = controls.showsPlaying();
+        const int index = *awaitedTrack;
+        play(index);
+        if (!wanted) togglePause();
+        return;
+    }
     advanceIfStopped();
 }
 
@@ -105,11 +116,18 @@ void PlayerScreen::advanceIfStopped() {
     // A paused track waits for its listener, and a module whose length is not known (or nil) gives
     // no time to load ahead by.
     if (playing() && !player.queued() && length != output::unknown && length > 0 && position <= length &&
-        length - position <= queueAheadBytes)
+        length - position <= queueAheadBytes && !playlist.arriving(playlist.next()))
         player.queueTrack(playlist.module(playlist.next()));
 }
 
 void PlayerScreen::play(int index) {
+    if (playlist.arriving(index)) {
+        awaitedTrack = index;
+        player.pause();
+        controls.showPlaying(true);
+        return;
+    }
+    awaitedTrack.reset();
     switch (player.playTrack(playlist.module(index))) {
     case PlayResult::NotStopped:
         platform::showMessageBox("Could not stop BASS", playerFailed);
@@ -131,6 +149,8 @@ void PlayerScreen::releasePointer() { controls.release(); }
 
 void PlayerScreen::togglePause() {
     controls.showPlaying(!controls.showsPlaying());
+    // The track before an awaited one stays paused; the button says what the awaited one does.
+    if (awaitedTrack) return;
     if (controls.showsPlaying())
         player.resume();
     else
@@ -143,7 +163,7 @@ void PlayerScreen::stepVolume(int notches) { player.setVolume(player.volume() + 
 
 void PlayerScreen::seekToTime(std::int64_t positionUs) {
     const std::int64_t lengthUs = output::microseconds(player.lengthBytes());
-    if (lengthUs > 0) player.seekToFraction(static_cast<float>(static_cast<double>(positionUs) / static_cast<double>(lengthUs)));
+    if (lengthUs > 0 && !awaitedTrack) player.seekToFraction(static_cast<float>(static_cast<double>(positionUs) / static_cast<double>(lengthUs)));
 }
 
 TrackStatus PlayerScreen::trackStatus() {

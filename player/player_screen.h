@@ -122,4 +122,7 @@ private:
     // The last frame drawn and presented; empty before the first and after showAgain.
     std::optional<FrameView> shownFrame;
     bool presentedOnce = false;
+    // A track asked for while a web page was still fetching it: it starts when it has come (or
+    // says it could not load, if its fetch failed), the one before standing paused meanwhile.
+    std::optional<int> awaitedTrack;
 };

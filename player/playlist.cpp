@@ -20,6 +20,11 @@ void Playlist::takeArrived() {
         if (tracks[i].empty() && resourceArriving(asset::tracks[i], "IT")) (void)loadResource(asset::tracks[i], "IT", tracks[i]);
 }
 
+bool Playlist::arriving(int index) const {
+    const std::size_t i = static_cast<std::size_t>(index);
+    return i < tracks.size() && tracks[i].empty() && resourceArriving(asset::tracks[i], "IT");
+}
+
 bool Playlist::select(int index) {
     if (index < 0 || index >= trackCount) return false;
     currentIndex = index;

@@ -21,6 +21,9 @@ public:
     bool load();
     // Copies the modules that were on their way at load() and have come since.
     void takeArrived();
+    // Whether the module at `index` is still on its way: not copied yet, and neither missing nor
+    // failed to come.
+    bool arriving(int index) const;
 
     // Makes `index` current; false, with nothing changed, outside the playlist.
     bool select(int index);
