@@ -193,8 +193,12 @@ void drawGathered() {
 
 }  // namespace
 
-void beginQuads(int units) {
+void prepareQuads() {
     if (!layer.made) makeLayer();
+}
+
+void beginQuads(int units) {
+    prepareQuads();
     if (!layer.usable) return;
     layer.quadCount = 0;
     layer.runCount = 0;

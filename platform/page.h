@@ -44,7 +44,8 @@ struct CanvasPixels {
 };
 CanvasPixels fitCanvasToPage();
 
-// Tells the page that the canvas shows its first frame, so that the still standing in for it goes.
+// Tells the page that the canvas shows its first frame, so that the still standing in for it goes
+// and the assets the page fetches after that (the tracks after the first) start coming.
 void showCanvas();
 
 }  // namespace platform

@@ -85,6 +85,7 @@ CanvasPixels fitCanvasToPage() {
 void showCanvas() {
     EM_ASM({
         if (Module["firstFrameDrawn"]) Module["firstFrameDrawn"]();
+        Module["pageAssets"].playerShows();
     });
 }
 
