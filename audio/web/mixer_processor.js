@@ -17,11 +17,12 @@
 // gesture there is no audio context, and so no audio thread, yet the page shows each track's
 // length (page_audio.js).
 const recordFields = 8;
-// Every 1024 frames (23 ms at 44.1 kHz): each report is a task on the page's main thread. What
-// the listener hears is mostly further behind what the mixer has rendered (42 ms of base and
-// output latency in headless Chromium), so the records of the frame heard are there; through a
-// quicker output the picture shows records up to 1024 frames older than the sound.
-const reportQuanta = 8;
+// Every 512 frames (11.6 ms at 44.1 kHz): each report is a task on the page's main thread, and
+// the frame heard is seldom that close behind the mixer (base and output latency are 42 ms in
+// headless Chromium, seldom under 12 ms anywhere), so the records of the frame heard are there
+// when the picture asks for them. Sending them half as often saves the page a few hundredths of
+// a millisecond a frame and would show, through a quick output, records up to 23 ms old.
+const reportQuanta = 4;
 const quantumFrames = 128;
 
 // The mixer in an instance of its own of the compiled WebAssembly, at `rate` frames a second.
