@@ -11,11 +11,9 @@
 
 #include "app/media_controls.h"
 #include "audio/web/page_sound.h"
-#include "core/asset_ids.h"
 #include "platform/memory.h"
 #include "platform/message_box.h"
 #include "platform/page.h"
-#include "platform/resources.h"
 #include "player/layout.h"
 #include "player/player_screen.h"
 
@@ -30,7 +28,6 @@ namespace {
 std::unique_ptr<GlWindow> glWindow;
 std::unique_ptr<PlayerScreen> screen;
 bool cueShown = true;
-bool canvasShown = false;
 
 // The player as the page's own controls see it: under the cue nothing is heard, so it is not
 // playing, whatever the screen runs silently behind it; their play/pause then offers to play.
@@ -109,48 +106,7 @@ void followSeekDrag(const platform::Message& message, platform::Point cursor) {
     }
 }
 
-// The player is made in a frame of its own (after the WebGL context's) once the first track is in (the page fetches it
-// alongside the program: platform/page_assets.js), not as the program starts, and its images come
-// in over the frames after (PlayerScreen, stepwise): each piece of the start is a short task of its
-// own on the page's thread, which a phone's browser must keep answering.
-void startScreen() {
-    if (platform::findResource(static_cast<std::uint16_t>(asset::tracks[0]), "IT").empty() &&
-        platform::resourceArriving(static_cast<std::uint16_t>(asset::tracks[0]), "IT"))
-        return;
-    screen = std::make_unique<PlayerScreen>(glWindow.get(), ImageLoading::stepwise);
-    appScreen = screen.get();
-    using namespace layout;
-    screen->pointerControls().setButton(closeButton, closeImage, closeImage, [] { stopToCue(); }, closeX);
-    screen->pointerControls().setButton(minimizeButton, minimiseImage, minimiseImage,
-                                        [] { ScreenMediaPlayer(appScreen).pause(); }, minimiseX);
-    startMediaControls();
-    pagePlayer = std::make_unique<PagePlayer>(appScreen);
-    pageControls = platform::connectPageControls(*pagePlayer);
-}
-
-// The WebGL context, made in the first frame: making it is one of the start's longer pieces on a
-// phone. False, with the notice shown and the frames stopped, when the browser gives none.
-bool makeGlContext() {
-    glWindow = std::make_unique<GlWindow>();
-    glWindow->window = appWindow;
-    glWindow->deviceContext = appWindow;
-    createGlContext(*glWindow);
-    if (glWindow->renderingContext) return true;
-    emscripten_cancel_main_loop();
-    platform::showPlayCue(false);
-    platform::showMessageBox("This page draws with WebGL, which this browser has turned off or cannot give.", "No WebGL");
-    return false;
-}
-
 void runPageFrame() {
-    if (!glWindow) {
-        (void)makeGlContext();
-        return;
-    }
-    if (!screen) {
-        startScreen();
-        return;
-    }
     platform::Message message;
     while (platform::pollMessage(message)) {
         // The page ends when the listener leaves it, never from inside.
@@ -175,13 +131,13 @@ void runPageFrame() {
     appScreen->setViewport(pixels.width, pixels.height);
     appScreen->runFrame();
     pollMediaControls();
-    // The still stands in for the canvas until the canvas shows the whole first frame; for
-    // whoever measures the page, the moment it does is marked.
-    if (!canvasShown && appScreen->framePresented()) {
-        canvasShown = true;
+    // For whoever measures the page: how long after navigation its first frame was drawn.
+    static bool firstFrame = true;
+    if (firstFrame) {
         EM_ASM(performance.mark("first-frame"));
         platform::showCanvas();
     }
+    firstFrame = false;
 }
 
 }  // namespace
@@ -194,7 +150,26 @@ int runApp() {
         platform::showMessageBox("Could not create window", "Error");
         return 0;
     }
+    glWindow = std::make_unique<GlWindow>();
+    glWindow->window = appWindow;
+    glWindow->deviceContext = appWindow;
+    createGlContext(*glWindow);
+    if (!glWindow->renderingContext) {
+        platform::showPlayCue(false);
+        platform::showMessageBox("This page draws with WebGL, which this browser has turned off or cannot give.",
+                                 "No WebGL");
+        return 0;
+    }
     appRunning = true;
+    screen = std::make_unique<PlayerScreen>(glWindow.get());
+    appScreen = screen.get();
+    using namespace layout;
+    screen->pointerControls().setButton(closeButton, closeImage, closeImage, [] { stopToCue(); }, closeX);
+    screen->pointerControls().setButton(minimizeButton, minimiseImage, minimiseImage,
+                                        [] { ScreenMediaPlayer(appScreen).pause(); }, minimiseX);
+    startMediaControls();
+    pagePlayer = std::make_unique<PagePlayer>(appScreen);
+    pageControls = platform::connectPageControls(*pagePlayer);
     runFrameLoop();
     return 0;
 }

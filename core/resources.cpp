@@ -13,7 +13,3 @@ bool loadResource(unsigned id, const char* type, ByteBuffer& buffer) {
     std::memcpy(buffer.data(), found.data(), found.size());
     return true;
 }
-
-bool resourceArriving(unsigned id, const char* type) {
-    return id <= 0xFFFF && platform::resourceArriving(static_cast<std::uint16_t>(id), type);
-}

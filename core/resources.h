@@ -5,7 +5,3 @@
 // resource, false when it is absent or empty, with the buffer left empty. Shows nothing; the
 // caller decides what a missing resource means.
 bool loadResource(unsigned id, const char* type, ByteBuffer& buffer);
-
-// Whether the resource (type, id), not there now, is on its way (a web page fetches part of its
-// assets as files of their own): asked for again later, loadResource may find it.
-bool resourceArriving(unsigned id, const char* type);

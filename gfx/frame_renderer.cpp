@@ -1,21 +1,14 @@
 #include "gfx/frame_renderer.h"
 
-#include "core/resources.h"
 #include "gfx/quad_layer.h"
 
 #include <GL/gl.h>
 
 #include <algorithm>
-#include <cstdint>
-#include <utility>
 
 namespace {
 
 void fillRect(const Rect& r) { drawQuad(r.x, r.y, r.width, r.height); }
-
-// About how many bytes of decoded pixels one step of stepwise loading makes: a band of rows well
-// under a millisecond's decoding on a phone.
-constexpr std::uint32_t imageStepBytes = 128 * 1024;
 
 }  // namespace
 
@@ -25,65 +18,18 @@ float levelAlpha(std::uint16_t level) {
 }
 
 FrameRenderer::FrameRenderer(std::span<const unsigned> imageIds, std::span<const unsigned> doubleSizeIds,
-                             int viewportWidth, ImageLoading loading)
+                             int viewportWidth)
     : count(imageIds.size()), textures(std::make_unique<Texture[]>(imageIds.size())), singleIds(imageIds),
-      doubleIds(doubleSizeIds.size() == imageIds.size() ? doubleSizeIds : std::span<const unsigned>{}),
-      imageLoading(loading) {
-    if (imageLoading == ImageLoading::stepwise) prepareQuads();
-    load(viewportWidth > frameUnits);
+      doubleIds(doubleSizeIds.size() == imageIds.size() ? doubleSizeIds : std::span<const unsigned>{}) {
+    complete = load(viewportWidth > frameUnits);
 }
 
 bool FrameRenderer::load(bool doubleSizeImages) {
     loadedDoubleSize = doubleSizeImages && !doubleIds.empty();
-    ready = 0;
-    broken = false;
-    pending.reset();
-    if (imageLoading == ImageLoading::stepwise) return true;
     const std::span<const unsigned> ids = loadedDoubleSize ? doubleIds : singleIds;
-    for (; ready < count; ++ready)
-        if (!loadImageTexture(ids[ready], textures[ready])) return giveUpImage();
+    for (std::size_t i = 0; i < count; ++i)
+        if (!loadImageTexture(ids[i], textures[i])) return false;
     return true;
-}
-
-bool FrameRenderer::loadImageStep() {
-    if (broken || ready >= count) return false;
-    const unsigned id = (loadedDoubleSize ? doubleIds : singleIds)[ready];
-    if (!pending) {
-        auto next = std::make_unique<PendingImage>();
-        if (!loadResource(id, "PNG", next->file))
-            // An image the page is still fetching is asked for again at the next call.
-            return resourceArriving(id, "PNG") ? false : giveUpImage();
-        if (!next->decoder.start(next->file, next->image)) return giveUpImage();
-        pending = std::move(next);
-        return true;
-    }
-    const std::uint32_t width = std::max<std::uint32_t>(pending->image.width, 1);
-    if (!pending->decoder.readRows(std::max<std::uint32_t>(imageStepBytes / (width * 4), 1))) return giveUpImage();
-    if (!pending->decoder.finished()) return true;
-    textures[ready].uploadTexture(pending->image.pixels.data(), static_cast<int>(pending->image.width),
-                                  static_cast<int>(pending->image.height));
-    pending.reset();
-    ++ready;
-    return true;
-}
-
-// The image being loaded is missing or broken: the set is broken, unless it is a double-size set
-// loaded stepwise, which gives way to the 1× one as fitViewport has it. Always false.
-bool FrameRenderer::giveUpImage() {
-    pending.reset();
-    broken = true;
-    if (imageLoading == ImageLoading::stepwise && loadedDoubleSize) {
-        doubleIds = {};
-        load(false);
-    }
-    return false;
-}
-
-bool FrameRenderer::shows(const FrameView& frame) const {
-    // An image outside the list draws nothing, and so is never waited for.
-    const auto in = [this](std::size_t image) { return image < ready || image >= count; };
-    if (!in(frame.leftHalfImage) || !in(frame.rightHalfImage) || !in(frame.logoImage) || !in(frame.titleImage)) return false;
-    return std::all_of(frame.buttons.begin(), frame.buttons.end(), [&](const ButtonView& button) { return in(button.image); });
 }
 
 // Transparent texels leave the blended frame as it was, so leaving them out changes no pixel.

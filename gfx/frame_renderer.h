@@ -2,7 +2,6 @@
 // The drawing of one frame from a plain description of it. The renderer owns a texture for each
 // image it was given; the frame names images by their place in that list. All on the thread
 // whose OpenGL context is current.
-#include "gfx/png_decoder.h"
 #include "gfx/texture.h"
 
 #include <array>
@@ -69,58 +68,35 @@ enum class Coverage { opaqueBounds, wholeImages };
 // pixel to the unit.
 constexpr int frameUnits = 400;
 
-// How a renderer's images come in: all of them as it is made, or a step at a time as its owner
-// asks (loadImageStep), so that a thread that must not be held for long (a web page's) spreads the
-// decoding and uploads over its frames.
-enum class ImageLoading { atOnce, stepwise };
-
 class FrameRenderer {
 public:
     // Loads the embedded "PNG" images `imageIds` into textures, in that order, up to the first
     // that is missing or broken: loaded() tells whether all of them are there. `doubleSizeIds`,
     // index for index, are the same images drawn at twice the size, for viewports larger than
     // frameUnits; when there are any and `viewportWidth` is larger, those are loaded instead.
-    // Loaded stepwise, none is loaded here: the set is chosen now and filled by loadImageStep, and
-    // what the quads are drawn with is made now, before any upload.
     explicit FrameRenderer(std::span<const unsigned> imageIds, std::span<const unsigned> doubleSizeIds = {},
-                           int viewportWidth = frameUnits, ImageLoading loading = ImageLoading::atOnce);
+                           int viewportWidth = frameUnits);
     FrameRenderer(const FrameRenderer&) = delete;
     FrameRenderer& operator=(const FrameRenderer&) = delete;
 
     // Loads the set of images a viewport of `width` × `height` pixels needs when it is not the
     // one loaded (the window moved to a screen of another scale). A double-size set that cannot
-    // be had is not asked for again: the 1× images serve, filtered. Loaded stepwise, the new set
-    // is only chosen here, and loadImageStep fills it from its first image.
+    // be had is not asked for again: the 1× images serve, filtered.
     void fitViewport(int width, int height);
-
-    // The next step of loading the chosen set, in list order: an image's header, then a band of
-    // its rows (about imageStepBytes of pixels), then its upload into its texture with the last
-    // band. False when the image is missing or broken (a double-size one gives the set up for the
-    // 1× one, which then starts over), still on its way (resourceArriving: asked for again at the
-    // next call), or none was left to load.
-    bool loadImageStep();
-    // Whether images of the chosen set are still to be loaded, none having failed.
-    bool loading() const { return !broken && ready < count; }
-    // Whether an image of the 1× set was missing or broken.
-    bool failed() const { return broken; }
-    // Whether every image `frame` shows is loaded.
-    bool shows(const FrameView& frame) const;
 
     // Draws the frame into the back buffer, setting every OpenGL state it relies on; presenting
     // it is the caller's. An image index outside the list draws nothing. Only the colour buffer
     // is cleared: the frame uses no other.
     void draw(const FrameView& frame, Coverage coverage = Coverage::opaqueBounds) const;
 
-    bool loaded() const { return !broken && ready == count; }
+    bool loaded() const { return complete; }
     std::size_t imageCount() const { return count; }
     const Texture& texture(std::size_t image) const { return textures[image]; }
     // Whether the double-size images are the ones loaded.
     bool doubleSize() const { return loadedDoubleSize; }
 
 private:
-    bool giveUpImage();
-    // Chooses a set; loaded at once, loads all of it, up to the first image that is missing or
-    // broken: false then.
+    // Loads one set into the textures, up to the first image that is missing or broken; false then.
     bool load(bool doubleSizeImages);
     void drawImage(std::size_t image, const Rect& rect, Coverage coverage) const;
     void drawLayers(const FrameView& frame, Coverage coverage) const;
@@ -129,18 +105,8 @@ private:
     std::unique_ptr<Texture[]> textures;
     std::span<const unsigned> singleIds;
     std::span<const unsigned> doubleIds;
-    ImageLoading imageLoading = ImageLoading::atOnce;
     bool loadedDoubleSize = false;
-    // Images of the chosen set loaded so far, from the first.
-    std::size_t ready = 0;
-    bool broken = false;
-    // The image being loaded stepwise: its file, its pixels so far and the decode between them.
-    struct PendingImage {
-        ByteBuffer file;
-        RgbaImage image;
-        PngRowDecoder decoder;
-    };
-    std::unique_ptr<PendingImage> pending;
+    bool complete = true;
 #ifdef ORVANTA_GL_EMULATION
     // Whether a frame has been drawn through this renderer yet (see draw()).
     mutable bool drawnBefore = false;

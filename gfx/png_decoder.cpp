@@ -48,22 +48,10 @@ struct PngReadStructs {
     }
 };
 
-// The steps of a decode. libpng leaves each of them by longjmp on any error, so each holds no
-// object with a destructor and reads no local written after its setjmp once it has jumped back;
-// what they fill lives in the decoder's state.
-struct DecodeSteps {
-    PngReadStructs structs;
-    RgbaImage* image = nullptr;
-    ByteBuffer row;
-    int colorType = 0;
-    std::size_t rowBytes = 0;
-    png_uint_32 nextRow = 0;
-};
-
-// Reads the header and sizes the image and the row.
-bool readHeader(DecodeSteps& steps) {
-    png_structp png = steps.structs.png;
-    png_infop info = steps.structs.info;
+// Reads the header and every row. libpng leaves this frame by longjmp on any error, so it holds
+// no object with a destructor and reads no local written after the setjmp once it has jumped
+// back; what it fills belongs to the caller.
+bool readImage(png_structp png, png_infop info, RgbaImage& image, ByteBuffer& row) {
     if (setjmp(png_jmpbuf(png)) != 0) return false;
 
     png_read_info(png, info);
@@ -74,8 +62,8 @@ bool readHeader(DecodeSteps& steps) {
     int interlace = 0;
     if (png_get_IHDR(png, info, &width, &height, &bitDepth, &colorType, &interlace, nullptr, nullptr) == 0)
         return false;
-    steps.image->width = width;
-    steps.image->height = height;
+    image.width = width;
+    image.height = height;
 
     if (colorType != PNG_COLOR_TYPE_RGB && colorType != PNG_COLOR_TYPE_RGB_ALPHA) return false;
     if (bitDepth != 8 || interlace != PNG_INTERLACE_NONE) return false;
@@ -85,28 +73,17 @@ bool readHeader(DecodeSteps& steps) {
     const std::size_t rowBytes = png_get_rowbytes(png, info);
     if (rowBytes != std::size_t{width} * inputPixelBytes) return false;
 
-    steps.image->pixels.resize(static_cast<std::size_t>(pixelBytes));
-    steps.row.resize(rowBytes);
-    steps.colorType = colorType;
-    steps.rowBytes = rowBytes;
-    return true;
-}
-
-// Reads up to `rows` more rows into the image, RGB ones given an opaque alpha.
-bool decodeRows(DecodeSteps& steps, png_uint_32 rows) {
-    png_structp png = steps.structs.png;
-    if (setjmp(png_jmpbuf(png)) != 0) return false;
-
-    const png_uint_32 width = steps.image->width;
-    const png_uint_32 end = steps.image->height - steps.nextRow > rows ? steps.nextRow + rows : steps.image->height;
-    for (; steps.nextRow < end; ++steps.nextRow) {
-        std::uint8_t* out = steps.image->pixels.data() + std::size_t{steps.nextRow} * width * 4;
-        png_read_row(png, steps.row.data(), nullptr);
-        if (steps.colorType == PNG_COLOR_TYPE_RGB_ALPHA) {
-            std::memcpy(out, steps.row.data(), steps.rowBytes);
+    image.pixels.resize(static_cast<std::size_t>(pixelBytes));
+    row.resize(rowBytes);
+    std::uint8_t* out = image.pixels.data();
+    for (png_uint_32 y = 0; y < height; ++y) {
+        png_read_row(png, row.data(), nullptr);
+        if (colorType == PNG_COLOR_TYPE_RGB_ALPHA) {
+            std::memcpy(out, row.data(), rowBytes);
+            out += rowBytes;
             continue;
         }
-        const std::uint8_t* in = steps.row.data();
+        const std::uint8_t* in = row.data();
         for (png_uint_32 x = 0; x < width; ++x, in += 3, out += 4) {
             out[0] = in[0];
             out[1] = in[1];
@@ -119,70 +96,30 @@ bool decodeRows(DecodeSteps& steps, png_uint_32 rows) {
 
 }  // namespace
 
-struct PngRowDecoder::State {
-    PngMemoryReader ownReader;
-    PngMemoryReader* reader = &ownReader;
-    DecodeSteps steps;
-    bool started = false;
-    bool failed = false;
-};
-
-PngRowDecoder::PngRowDecoder(PngMemoryReader* reader) : state(std::make_unique<State>()) {
-    if (reader != nullptr) state->reader = reader;
-}
-
-PngRowDecoder::~PngRowDecoder() = default;
-
-bool PngRowDecoder::start(const ByteBuffer& bytes, RgbaImage& image) {
-    if (state->started || state->failed) {
-        state->failed = true;
-        return false;
-    }
-    state->started = true;
-    state->failed = true;
-    PngMemoryReader& reader = *state->reader;
-    reader.cursor = bytes.data();
+bool PngMemoryReader::decodePng(const ByteBuffer& bytes, RgbaImage& image) {
+    cursor = bytes.data();
     if (bytes.size() > std::numeric_limits<std::uint32_t>::max()) return false;
-    reader.remaining = static_cast<std::uint32_t>(bytes.size());
-    if (reader.remaining < signatureBytes) return false;
-    const std::uint8_t* signature = reader.cursor;
-    reader.cursor += signatureBytes;
-    reader.remaining -= signatureBytes;
+    remaining = static_cast<std::uint32_t>(bytes.size());
+    if (remaining < signatureBytes) return false;
+    const std::uint8_t* signature = cursor;
+    cursor += signatureBytes;
+    remaining -= signatureBytes;
     if (png_sig_cmp(signature, 0, signatureBytes) != 0) return false;
 
-    PngReadStructs& structs = state->steps.structs;
+    PngReadStructs structs;
     structs.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, leaveDecode, nullptr);
     if (structs.png == nullptr) return false;
     structs.info = png_create_info_struct(structs.png);
     if (structs.info == nullptr) return false;
-    png_set_read_fn(structs.png, &reader, readPngData);
+    png_set_read_fn(structs.png, this, readPngData);
     png_set_sig_bytes(structs.png, signatureBytes);
     png_set_user_limits(structs.png, maxImageSide, maxImageSide);
     png_set_keep_unknown_chunks(structs.png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
 
-    state->steps.image = &image;
+    ByteBuffer row;
     try {
-        state->failed = !readHeader(state->steps);
+        return readImage(structs.png, structs.info, image, row);
     } catch (const std::bad_alloc&) {
-        state->failed = true;
-    }
-    return !state->failed;
-}
-
-bool PngRowDecoder::readRows(std::uint32_t rows) {
-    if (!state->started || state->failed) {
-        state->failed = true;
         return false;
     }
-    state->failed = !decodeRows(state->steps, rows);
-    return !state->failed;
-}
-
-bool PngRowDecoder::finished() const {
-    return state->started && !state->failed && state->steps.nextRow == state->steps.image->height;
-}
-
-bool PngMemoryReader::decodePng(const ByteBuffer& bytes, RgbaImage& image) {
-    PngRowDecoder decoder(this);
-    return decoder.start(bytes, image) && decoder.readRows(image.height) && decoder.finished();
 }

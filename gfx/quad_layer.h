@@ -6,10 +6,6 @@
 // blending, the viewport and clearing are the same OpenGL calls on both. All on the thread whose
 // OpenGL context is current.
 
-// Makes what the quads are drawn with (a WebGL layer's shaders, whose compiling the first frame
-// would otherwise wait on behind every texture upload before it), ahead of the first beginQuads.
-void prepareQuads();
-
 // Sets the state quads are drawn in: `units` × `units` units, origin at the top left, y
 // downward, stretched over the viewport; textured until told otherwise.
 void beginQuads(int units);

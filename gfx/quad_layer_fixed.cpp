@@ -2,9 +2,6 @@
 
 #include <GL/gl.h>
 
-// The fixed function has nothing to make.
-void prepareQuads() {}
-
 void beginQuads(int units) {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();

@@ -193,12 +193,8 @@ void drawGathered() {
 
 }  // namespace
 
-void prepareQuads() {
-    if (!layer.made) makeLayer();
-}
-
 void beginQuads(int units) {
-    prepareQuads();
+    if (!layer.made) makeLayer();
     if (!layer.usable) return;
     layer.quadCount = 0;
     layer.runCount = 0;

@@ -44,8 +44,7 @@ struct CanvasPixels {
 };
 CanvasPixels fitCanvasToPage();
 
-// Tells the page that the canvas shows its first frame, so that the still standing in for it goes
-// and the assets the page fetches after that (the tracks after the first) start coming.
+// Tells the page that the canvas shows its first frame, so that the still standing in for it goes.
 void showCanvas();
 
 }  // namespace platform

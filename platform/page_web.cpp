@@ -85,7 +85,6 @@ CanvasPixels fitCanvasToPage() {
 void showCanvas() {
     EM_ASM({
         if (Module["firstFrameDrawn"]) Module["firstFrameDrawn"]();
-        Module["pageAssets"].playerShows();
     });
 }
 

@@ -1,9 +1,5 @@
 #include "platform/resources.h"
 
-#ifdef __EMSCRIPTEN__
-#include "platform/resources_page.h"
-#endif
-
 #include <cstring>
 
 namespace platform {
@@ -21,15 +17,7 @@ std::span<const unsigned char> findResource(std::uint16_t id, const char* type) 
         const ResourceEntry& e = table.entries[i];
         if (e.data && e.id == id && std::strcmp(e.type, type) == 0) return {e.data, e.size};
     }
-#ifdef __EMSCRIPTEN__
-    return findPageResource(id, type);
-#else
     return {};
-#endif
 }
-
-#ifndef __EMSCRIPTEN__
-bool resourceArriving(std::uint16_t, const char*) { return false; }
-#endif
 
 }  // namespace platform

@@ -2,8 +2,7 @@
 // The assets compiled into the executable, looked up by (type, id).
 //
 // The table is generated at build time from an asset list (cmake/Embed.cmake); nothing is read
-// from disk at run time. An executable without a generated table sees an empty one. A web page
-// carries part of the list and fetches the rest (platform/page_assets.js).
+// from disk at run time. An executable without a generated table sees an empty one.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -25,11 +24,6 @@ struct ResourceTable {
 // The bytes of the resource (type, id), read-only and alive for the whole process; an empty span
 // when there is no such resource. Type names compare exactly ("png" is not "PNG").
 std::span<const unsigned char> findResource(std::uint16_t id, const char* type);
-
-// Whether the resource (type, id), not found now, is on its way: a web page fetches what its first
-// frame does not need as files of its own, and findResource finds each once it has come. False
-// for anything an executable carries, and for a file that could not be fetched.
-bool resourceArriving(std::uint16_t id, const char* type);
 
 // Every entry of one type, in list order (the icon set is several "ICON" entries).
 template <typename Fn>

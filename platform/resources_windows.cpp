@@ -94,6 +94,4 @@ std::span<const unsigned char> findResource(std::uint16_t id, const char* type) 
     return lockedResource(id, type);
 }
 
-bool resourceArriving(std::uint16_t, const char*) { return false; }
-
 }  // namespace platform

@@ -1,13 +1,11 @@
 #include "player/player_screen.h"
 
-#include "audio/clock.h"
 #include "core/output_format.h"
 #include "player/fatal_error.h"
 #include "player/layout.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
 
-#include <chrono>
 #include <cstdlib>
 #include <utility>
 
@@ -18,18 +16,17 @@ constexpr float volumeNotch = 0.1f;
 // busy machine, and seldom wasted on a track that is skipped.
 constexpr std::uint64_t queueAheadBytes = 5 * output::rate * output::frameBytes;
 constexpr const char* playerFailed = "Player failed";
-constexpr std::chrono::milliseconds imageShareOfFrame{4};
 
 }  // namespace
 
-PlayerScreen::PlayerScreen(GlWindow* window, std::unique_ptr<ModuleEngine> engine, ImageLoading images)
+PlayerScreen::PlayerScreen(GlWindow* window, std::unique_ptr<ModuleEngine> engine)
     : glWindow(window), player(std::move(engine)) {
-    construct(images);
+    construct();
 }
 
 // The members are already built in declaration order: every texture name exists, the module
 // buffers are empty and the track player holds no module. What remains runs in this order.
-void PlayerScreen::construct(ImageLoading images) {
+void PlayerScreen::construct() {
     if (!player.initOutput()) platform::showMessageBox("Could not to initialize BASS", playerFailed);
 
     // Every module is copied before any image is touched, so a missing one is the first failure.
@@ -39,8 +36,8 @@ void PlayerScreen::construct(ImageLoading images) {
     // The image set fits the drawable the window has now; the renderer changes it if that changes.
     if (glWindow && glWindow->renderingContext) {
         const platform::DrawableSize drawable = platform::drawableSize(glWindow->deviceContext);
-        renderer.emplace(layout::imageIds, layout::doubleSizeImageIds, drawable.width, images);
-        if (images == ImageLoading::atOnce && !renderer->loaded()) fatalError("Failed to load image");
+        renderer.emplace(layout::imageIds, layout::doubleSizeImageIds, drawable.width);
+        if (!renderer->loaded()) fatalError("Failed to load image");
     }
 
     // The close button ends the process at once, without the teardown; only the sound is let go
@@ -58,8 +55,6 @@ void PlayerScreen::construct(ImageLoading images) {
     // The seek bar plays on from where it lands.
     controls.setSliders([this](float fraction) { player.setVolume(fraction); },
                         [this](float fraction) {
-                            // Nothing to seek in before an awaited track has come.
-                            if (awaitedTrack) return;
                             player.seekToFraction(fraction);
                             player.resume();
                             controls.showPlaying(true);
@@ -74,17 +69,7 @@ void PlayerScreen::runFrame() {
 }
 
 void PlayerScreen::runUnseenFrame() {
-    playlist.takeArrived();
     player.superviseOutput();
-    if (awaitedTrack) {
-        if (playlist.arriving(*awaitedTrack)) return;
-        // Paused while it was awaited, it comes in paused.
-        const bool wanted = controls.showsPlaying();
-        const int index = *awaitedTrack;
-        play(index);
-        if (!wanted) togglePause();
-        return;
-    }
     advanceIfStopped();
 }
 
@@ -116,18 +101,11 @@ void PlayerScreen::advanceIfStopped() {
     // A paused track waits for its listener, and a module whose length is not known (or nil) gives
     // no time to load ahead by.
     if (playing() && !player.queued() && length != output::unknown && length > 0 && position <= length &&
-        length - position <= queueAheadBytes && !playlist.arriving(playlist.next()))
+        length - position <= queueAheadBytes)
         player.queueTrack(playlist.module(playlist.next()));
 }
 
 void PlayerScreen::play(int index) {
-    if (playlist.arriving(index)) {
-        awaitedTrack = index;
-        player.pause();
-        controls.showPlaying(true);
-        return;
-    }
-    awaitedTrack.reset();
     switch (player.playTrack(playlist.module(index))) {
     case PlayResult::NotStopped:
         platform::showMessageBox("Could not stop BASS", playerFailed);
@@ -149,8 +127,6 @@ void PlayerScreen::releasePointer() { controls.release(); }
 
 void PlayerScreen::togglePause() {
     controls.showPlaying(!controls.showsPlaying());
-    // The track before an awaited one stays paused; the button says what the awaited one does.
-    if (awaitedTrack) return;
     if (controls.showsPlaying())
         player.resume();
     else
@@ -163,7 +139,7 @@ void PlayerScreen::stepVolume(int notches) { player.setVolume(player.volume() + 
 
 void PlayerScreen::seekToTime(std::int64_t positionUs) {
     const std::int64_t lengthUs = output::microseconds(player.lengthBytes());
-    if (lengthUs > 0 && !awaitedTrack) player.seekToFraction(static_cast<float>(static_cast<double>(positionUs) / static_cast<double>(lengthUs)));
+    if (lengthUs > 0) player.seekToFraction(static_cast<float>(static_cast<double>(positionUs) / static_cast<double>(lengthUs)));
 }
 
 TrackStatus PlayerScreen::trackStatus() {
@@ -204,32 +180,13 @@ FrameView PlayerScreen::frameView() {
 
 void PlayerScreen::renderFrame() {
     const FrameView view = frameView();
+    if (view == shownFrame) return;
     if (renderer) {
         renderer->fitViewport(view.viewportWidth, view.viewportHeight);
-        // Loaded stepwise, the images a frame shows come first, the window keeping what it shows
-        // meanwhile, and the frame is drawn at the next call, without uploads of its own to wait
-        // on; the other images come in after the first frame is up.
-        if (!renderer->shows(view)) {
-            loadImagesStepwise();
-            return;
-        }
-        if (presentedOnce) loadImagesStepwise();
+        renderer->draw(view);
     }
-    if (view == shownFrame) return;
-    if (renderer) renderer->draw(view);
     platform::swapBuffers(glWindow ? glWindow->deviceContext : nullptr);
     shownFrame = view;
-    presentedOnce = true;
-}
-
-// A frame's share of the images loaded stepwise: short enough that the frame stays one short
-// task on a slow phone. A step (a header, a band of rows, an upload) is not cut short.
-void PlayerScreen::loadImagesStepwise() {
-    if (!renderer->loading()) return;
-    const std::chrono::nanoseconds start = steadyClock().now();
-    while (renderer->loadImageStep() && renderer->loading() && steadyClock().now() - start < imageShareOfFrame) {
-    }
-    if (renderer->failed()) fatalError("Failed to load image");
 }
 
 void PlayerScreen::showAgain() { shownFrame.reset(); }

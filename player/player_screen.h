@@ -42,10 +42,8 @@ public:
     // `window` must be current. A missing module or image ends the process. Without a window
     // or without a rendering context no image is loaded and frames are described but not drawn:
     // the music plays, and the player's logic runs without OpenGL.
-    // Loaded stepwise (`images`), the images come in during the frames instead (renderFrame),
-    // and a frame is drawn once every image it shows is in; a missing one ends the process then.
-    explicit PlayerScreen(GlWindow* window, ImageLoading images = ImageLoading::atOnce);
-    PlayerScreen(GlWindow* window, std::unique_ptr<ModuleEngine> engine, ImageLoading images = ImageLoading::atOnce);
+    explicit PlayerScreen(GlWindow* window);
+    PlayerScreen(GlWindow* window, std::unique_ptr<ModuleEngine> engine);
     PlayerScreen(const PlayerScreen&) = delete;
     PlayerScreen& operator=(const PlayerScreen&) = delete;
 
@@ -88,13 +86,9 @@ public:
 
     // Drawing. frameView asks the track player for the levels (one query a channel), then the
     // length and the position; renderFrame draws that and swaps once, unless it is the very frame
-    // on the screen already (paused, the pointer still): then it neither draws nor swaps. Loaded
-    // stepwise, renderFrame loads images for a few milliseconds (at least a step while any is
-    // left): while the frame's own are not all in, it only loads, and neither draws nor swaps.
+    // on the screen already (paused, the pointer still): then it neither draws nor swaps.
     FrameView frameView();
     void renderFrame();
-    // Whether a frame has been drawn and presented since construction.
-    bool framePresented() const { return presentedOnce; }
     // The screen may no longer show the last frame (exposed, restored, resized): the next
     // renderFrame draws and swaps whatever it describes.
     void showAgain();
@@ -109,9 +103,8 @@ public:
     Viewport viewport() const { return viewportSize; }
 
 private:
-    void construct(ImageLoading images);
+    void construct();
     void play(int index);
-    void loadImagesStepwise();
 
     GlWindow* glWindow;
     Viewport viewportSize;
@@ -121,8 +114,4 @@ private:
     TrackPlayer player;
     // The last frame drawn and presented; empty before the first and after showAgain.
     std::optional<FrameView> shownFrame;
-    bool presentedOnce = false;
-    // A track asked for while a web page was still fetching it: it starts when it has come (or
-    // says it could not load, if its fetch failed), the one before standing paused meanwhile.
-    std::optional<int> awaitedTrack;
 };

@@ -11,18 +11,8 @@ int wrapTrackIndex(int index) {
 
 bool Playlist::load() {
     for (std::size_t i = 0; i < tracks.size(); ++i)
-        if (!loadResource(asset::tracks[i], "IT", tracks[i]) && !resourceArriving(asset::tracks[i], "IT")) return false;
+        if (!loadResource(asset::tracks[i], "IT", tracks[i])) return false;
     return true;
-}
-
-void Playlist::takeArrived() {
-    for (std::size_t i = 0; i < tracks.size(); ++i)
-        if (tracks[i].empty() && resourceArriving(asset::tracks[i], "IT")) (void)loadResource(asset::tracks[i], "IT", tracks[i]);
-}
-
-bool Playlist::arriving(int index) const {
-    const std::size_t i = static_cast<std::size_t>(index);
-    return i < tracks.size() && tracks[i].empty() && resourceArriving(asset::tracks[i], "IT");
 }
 
 bool Playlist::select(int index) {

@@ -16,14 +16,8 @@ int wrapTrackIndex(int index);
 class Playlist {
 public:
     // Copies the embedded modules, in order: false at the first that is missing, with the ones
-    // before it kept and the rest left empty. One still on its way (a web page fetches its tracks
-    // as files of their own) is not missing: it stays empty until takeArrived finds it.
+    // before it kept and the rest left empty.
     bool load();
-    // Copies the modules that were on their way at load() and have come since.
-    void takeArrived();
-    // Whether the module at `index` is still on its way: not copied yet, and neither missing nor
-    // failed to come.
-    bool arriving(int index) const;
 
     // Makes `index` current; false, with nothing changed, outside the playlist.
     bool select(int index);

@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
 # Builds the web page: build-web/site/ is what a server serves, index.html with the program
-# (orvanta.js and orvanta.wasm, the 1× pictures inside the latter; the tracks and the 2× pictures
-# as files of their own, which the program fetches: build-web/page-assets/), the mixer for the
+# (orvanta.js and orvanta.wasm, every track and picture inside the latter), the mixer for the
 # page's audio thread (orvanta-mixer.js, which the AudioWorklet loads, and orvanta-mixer.wasm),
 # the still of the player's first frame that the page shows until the program draws (at 1× and
 # 2×, drawn by the native renderer: web_still of the tests tree), the manifest, icons and the

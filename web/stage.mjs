@@ -4,8 +4,7 @@
 //
 //   node web/stage.mjs BUILD_WEB_DIR STILL_DIR SITE_DIR
 //
-// BUILD_WEB_DIR holds the program (every .js and .wasm at its top, the assets it fetches in
-// page-assets/); STILL_DIR the first frame
+// BUILD_WEB_DIR holds the program (every .js and .wasm at its top); STILL_DIR the first frame
 // as still.png and still@2x.png (web_still). SITE_DIR is made afresh. Prints the staged files.
 import crypto from 'node:crypto';
 import fs from 'node:fs';
@@ -27,12 +26,6 @@ if (!inputs.has('orvanta.js') || !inputs.has('orvanta.wasm')) {
   console.error(`stage: ${buildDir} holds no orvanta.js and orvanta.wasm`);
   process.exit(1);
 }
-// What the program fetches as files of its own (the tracks, the double-size images):
-// page-assets/index.json maps each "TYPE ID" to its file there.
-const assetDir = path.join(buildDir, 'page-assets');
-const assetFiles = fs.existsSync(path.join(assetDir, 'index.json')) ?
-  JSON.parse(fs.readFileSync(path.join(assetDir, 'index.json'), 'utf8')) : {};
-for (const name of Object.values(assetFiles)) inputs.set(name, path.join(assetDir, name));
 inputs.set('still.png', path.join(stillDir, 'still.png'));
 inputs.set('still@2x.png', path.join(stillDir, 'still@2x.png'));
 inputs.set('favicon.png', path.join(icons, '32x32', 'apps', 'orvanta.png'));
@@ -59,7 +52,7 @@ function pointAtStaged(text) {
 }
 
 const page = pointAtStaged(fs.readFileSync(path.join(source, 'index.html'), 'utf8'))
-  .replace('<script>', `<script>var pageFiles = ${JSON.stringify(staged)};\nvar pageAssetFiles = ${JSON.stringify(assetFiles)};</script>\n<script>`);
+  .replace('<script>', `<script>var pageFiles = ${JSON.stringify(staged)};</script>\n<script>`);
 fs.writeFileSync(path.join(siteDir, 'index.html'), page);
 const manifest = pointAtStaged(fs.readFileSync(path.join(source, 'manifest.webmanifest'), 'utf8'));
 JSON.parse(manifest);

@@ -159,48 +159,6 @@ TEST(PngDecoder, FileCutAtEveryLength) {
     }
 }
 
-// Decoded in bands of rows (a web page spreads a decode over its frames), a file gives the pixels
-// of a whole decode, finished with its last band and not before; a file cut short fails at the
-// band that reaches the cut, and stays failed.
-TEST(PngDecoder, BandsOfRowsGiveTheWholeDecode) {
-    for (const int colorType : {PNG_COLOR_TYPE_RGB_ALPHA, PNG_COLOR_TYPE_RGB}) {
-        PngSpec spec;
-        spec.width = 30;
-        spec.height = 30;
-        spec.colorType = colorType;
-        spec.idatChunkBytes = 512;
-        spec.samples = noiseBytes(30 * 30 * channelsOf(colorType), 23);
-        const Bytes file = encodePng(spec);
-        const Bytes whole = pixelsOf(decode(file).image);
-        for (const std::uint32_t band : {1u, 7u, 30u, 1000u}) {
-            SCOPED_TRACE(std::to_string(colorType) + ", bands of " + std::to_string(band));
-            const ByteBuffer bytes = bufferOf(file);
-            RgbaImage image;
-            PngRowDecoder decoder;
-            ASSERT_TRUE(decoder.start(bytes, image));
-            std::uint32_t calls = 0;
-            while (!decoder.finished() && calls < 100) {
-                ASSERT_TRUE(decoder.readRows(band));
-                ++calls;
-            }
-            EXPECT_EQ(calls, (30 + band - 1) / band);
-            EXPECT_TRUE(pixelsOf(image) == whole);
-        }
-        for (const std::size_t length : {file.size() / 2, endOfLastChunk(file, "IDAT") - 1}) {
-            SCOPED_TRACE("cut at " + std::to_string(length));
-            const ByteBuffer bytes = bufferOf(file, length);
-            RgbaImage image;
-            PngRowDecoder decoder;
-            ASSERT_TRUE(decoder.start(bytes, image));
-            std::uint32_t good = 0;
-            while (good < 40 && decoder.readRows(1)) ++good;
-            EXPECT_LT(good, 30u);
-            EXPECT_FALSE(decoder.finished());
-            EXPECT_FALSE(decoder.readRows(30));
-        }
-    }
-}
-
 TEST(PngDecoder, DamagedOrMisplacedCriticalChunksFail) {
     const Bytes file = encodePng(rgbaSpec(20, 20, 23));
     const std::size_t idat = dataOfFirstChunk(file, "IDAT");

@@ -31,14 +31,12 @@ void reportBox(const char* text, const char* caption) {
     std::fflush(stderr);
 }
 
-// Loaded stepwise, the screen is built without its images and runs frames until one is missing.
-void buildScreen(ImageLoading images = ImageLoading::atOnce) {
+void buildScreen() {
     GlTestContext gl;
     if (!gl.ok()) std::_Exit(99);
     RecordingEngine::Shared engine;
     platform::setMessageBoxSink(&reportBox);
-    auto* screen = new (screenStorage) PlayerScreen(&gl.window(), std::make_unique<RecordingEngine>(engine), images);
-    for (int frame = 0; frame < 1000; ++frame) screen->runFrame();
+    new (screenStorage) PlayerScreen(&gl.window(), std::make_unique<RecordingEngine>(engine));
     std::_Exit(98);
 }
 
@@ -53,13 +51,6 @@ TEST(MissingAsset, AMissingImageEndsConstructionThere) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     // Six button images, the pause image and the left half came before it.
     EXPECT_EXIT(buildScreen(), ::testing::ExitedWithCode(1),
-                "box 1 \\[Fail occured\\] Failed to load image; modules 32 33 34 35 36 37 38 39; images 7\n");
-}
-
-// Loaded over the frames (a web page), the same image ends the process at the frame that reaches it.
-TEST(MissingAsset, AMissingImageLoadedStepwiseEndsTheFrameThatReachesIt) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(buildScreen(ImageLoading::stepwise), ::testing::ExitedWithCode(1),
                 "box 1 \\[Fail occured\\] Failed to load image; modules 32 33 34 35 36 37 38 39; images 7\n");
 }
 #endif

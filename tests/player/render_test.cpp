@@ -198,33 +198,4 @@ TEST_F(RenderTest, EachNewFrameSwapsOnceAndAFrameWithNothingNewNotAtAll) {
     }
 }
 
-// Loaded stepwise (a web page), the images come in over the frames: nothing is drawn or swapped
-// until every image the frame shows is in, then the frame is the one a screen that loaded them
-// all at once draws, and the rest still come in over the frames after it, without a swap.
-TEST_F(RenderTest, ImagesLoadedStepwiseShowTheSameFirstFrame) {
-    build();
-    frame();
-    const std::vector<std::uint8_t> atOnce = gl.lastFrame();
-    screen.reset();
-
-    screen = std::make_unique<PlayerScreen>(&gl.window(), std::make_unique<RecordingEngine>(engine), ImageLoading::stepwise);
-    const FrameRenderer& renderer = *screen->frameRenderer();
-    EXPECT_TRUE(renderer.loading());
-    EXPECT_FALSE(renderer.shows(screen->frameView()));
-    const auto before = platform::swapCount();
-    int frames = 0;
-    while (!screen->framePresented() && frames < 1000) {
-        EXPECT_EQ(platform::swapCount(), before) << "a frame swapped before its images were in";
-        screen->runFrame();
-        ++frames;
-    }
-    ASSERT_TRUE(screen->framePresented());
-    EXPECT_EQ(platform::swapCount(), before + 1);
-    EXPECT_TRUE(renderer.shows(screen->frameView()));
-    EXPECT_TRUE(gl.lastFrame() == atOnce) << "the first frame differs from the one drawn with every image loaded";
-    for (int more = 0; renderer.loading() && more < 1000; ++more) screen->runFrame();
-    EXPECT_TRUE(renderer.loaded());
-    EXPECT_EQ(platform::swapCount(), before + 1);
-}
-
 }  // namespace

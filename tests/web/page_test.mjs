@@ -475,45 +475,6 @@ function freshBrowser(profile, extraFlags = []) {
   });
 }
 
-// A track asked for before the page has fetched it (a slow link, a listener quick on the keys):
-// the page waits for it in silence, with no notice, and plays it from its start when it comes.
-async function trackNotFetchedYet() {
-  const slow = await freshBrowser('profile-slow-track');
-  try {
-    const page = await slow.newPage();
-    await page.setViewport({ width: 480, height: 480, deviceScaleFactor: 1 });
-    // No service worker here: it would fetch every track at once, the held one among them.
-    await page.evaluateOnNewDocument(() => { navigator.serviceWorker.register = () => new Promise(() => {}); });
-    await instrumentPage(page);
-    const held = [];
-    await page.setRequestInterception(true);
-    page.on('request', (request) => {
-      if (/\/03-[^/]*\.it$/.test(new URL(request.url()).pathname)) held.push(request);
-      else request.continue();
-    });
-    await page.goto(url);
-    if (!(await waitFor(page, () => performance.getEntriesByName('first-frame').length > 0, 'the page with a slow track draws its first frame'))) return;
-    const canvas = await onPage(page, rects.canvas);
-    await page.mouse.click(canvas.x + 200, canvas.y + 250);
-    await waitFor(page, () => document.getElementById('cue').hidden, 'the cue goes at the first click');
-    await playOn(page, rate);
-    const nameBefore = await title(page);
-    await page.keyboard.press('Digit3');
-    await waitFor(page, (before) => (navigator.mediaSession.metadata?.title || '') !== before, 'key 3 changes the track while it is on its way', nameBefore);
-    await page.waitForFunction((n) => n.length > 0, { timeout: deadlineMs, polling: 100 }, held);
-    await playOn(page, rate);
-    const waiting = { notices: await page.evaluate(() => document.querySelectorAll('.notice').length), peak: await recentPeak(page, rate / 2), held: held.length };
-    for (const request of held.splice(0)) request.continue();
-    await playOn(page, rate * 2);
-    const after = { notices: await page.evaluate(() => document.querySelectorAll('.notice').length), peak: await recentPeak(page, rate), title: await title(page) };
-    figure(`a track on its way: ${waiting.held} request held, ${waiting.notices} notices and peak ${waiting.peak.toFixed(0)} while it was; then ${after.notices} notices, peak ${after.peak.toFixed(0)}, "${after.title}"`);
-    check(waiting.notices === 0 && waiting.peak === 0, 'a track asked for before it has come is awaited in silence, without a notice');
-    check(after.notices === 0 && after.peak > 0 && after.title !== nameBefore, 'the awaited track plays once it has come');
-  } finally {
-    await slow.close();
-  }
-}
-
 async function withoutWebGl() {
   const browser = await freshBrowser('profile-without-webgl', ['--disable-3d-apis']);
   try {
@@ -560,7 +521,6 @@ try {
   await phoneCases(browser, url, kit);
   await keyboardCases(browser, url, kit);
   await offlineCases(url, kit);
-  await trackNotFetchedYet();
   await browser.close();
   browser = undefined;
   await withoutWebGl();
