@@ -131,16 +131,25 @@ void runPageFrame() {
     appScreen->setViewport(pixels.width, pixels.height);
     appScreen->runFrame();
     pollMediaControls();
-    // For whoever measures the page: how long after navigation its first frame was drawn.
     static bool firstFrame = true;
-    if (firstFrame) {
-        EM_ASM(performance.mark("first-frame"));
-        platform::showCanvas();
-    }
+    if (firstFrame) platform::showCanvas();
     firstFrame = false;
 }
 
+void sayNoWebGl() {
+    platform::showPlayCue(false);
+    platform::showMessageBox("This page draws with WebGL, which this browser has turned off or cannot give.", "No WebGL");
+}
+
 }  // namespace
+
+// The page's picture found, after the program had started, that it cannot draw after all (its
+// Worker had no WebGL, and the page has none either): the page stops, and says so.
+extern "C" EMSCRIPTEN_KEEPALIVE void pictureLost() {
+    emscripten_cancel_main_loop();
+    if (appScreen) ScreenMediaPlayer(appScreen).pause();
+    sayNoWebGl();
+}
 
 void runFrameLoop() { emscripten_set_main_loop(runPageFrame, 0, 0); }
 
@@ -155,12 +164,12 @@ int runApp() {
     glWindow->deviceContext = appWindow;
     createGlContext(*glWindow);
     if (!glWindow->renderingContext) {
-        platform::showPlayCue(false);
-        platform::showMessageBox("This page draws with WebGL, which this browser has turned off or cannot give.",
-                                 "No WebGL");
+        sayNoWebGl();
         return 0;
     }
     appRunning = true;
+    // The pictures loaded are the set the canvas's pixels take, so the canvas is fitted first.
+    platform::fitCanvasToPage();
     screen = std::make_unique<PlayerScreen>(glWindow.get());
     appScreen = screen.get();
     using namespace layout;
