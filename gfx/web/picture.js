@@ -226,11 +226,30 @@ function pictureRunner(renderer, drawn, deferred) {
   };
 }
 
+// A WebAssembly module compiled as it downloads; from the whole file where the server gives it a
+// type other than application/wasm.
+async function compileWasm(url) {
+  try {
+    return await WebAssembly.compileStreaming(fetch(url));
+  } catch (streaming) {
+    const response = await fetch(url);
+    if (!response.ok) throw new Error(`${url}: ${response.status} ${response.statusText}`);
+    return WebAssembly.compile(await response.arrayBuffer());
+  }
+}
+
 if (typeof WorkerGlobalScope !== 'undefined' && self instanceof WorkerGlobalScope) {
   // The Worker: the first message brings the canvas, and it answers whether it draws there; every
   // later one is a frame's requests. It says when it has drawn a frame the page asked to hear of.
+  // It also compiles the page's WebAssembly for it, which a browser otherwise does partly on the
+  // page's main thread, and hands over the compiled module.
   let run = null;
   self.onmessage = ({ data }) => {
+    if (data.compile) {
+      compileWasm(data.compile).then((module) => self.postMessage({ compiled: data.id, module }),
+        (error) => self.postMessage({ compiled: data.id, error: String(error) }));
+      return;
+    }
     if (data.canvas) {
       let renderer = null;
       try {
@@ -259,6 +278,8 @@ if (typeof WorkerGlobalScope !== 'undefined' && self instanceof WorkerGlobalScop
     let held = [];          // [batch, transfers], before the Worker's answer
     let nextTell = 1;
     const told = new Map(); // what to do once the frames before are drawn
+    let nextCompile = 1;
+    const compiling = new Map(); // [resolve, reject, url] of each module the Worker compiles
 
     const drawn = (tell) => {
       const then = told.get(tell);
@@ -316,11 +337,19 @@ if (typeof WorkerGlobalScope !== 'undefined' && self instanceof WorkerGlobalScop
             held = [];
           } else if (data.drawn) {
             drawn(data.drawn);
+          } else if (data.compiled) {
+            const [resolve, reject] = compiling.get(data.compiled);
+            compiling.delete(data.compiled);
+            if (data.module) resolve(data.module);
+            else reject(new Error(data.error));
           }
         };
         worker.onerror = (event) => {
           event.preventDefault();
           if (!answered) drawOnPage();
+          // Whatever it was compiling is compiled here instead.
+          for (const waiting of compiling.values()) compileWasm(waiting[2]).then(waiting[0], waiting[1]);
+          compiling.clear();
         };
         worker.postMessage({ canvas: offscreen }, [offscreen]);
       } catch (error) {
@@ -330,7 +359,30 @@ if (typeof WorkerGlobalScope !== 'undefined' && self instanceof WorkerGlobalScop
       drawOnPage();
     }
 
+    // The program's own module, compiled by the Worker where there is one.
+    Module['instantiateWasm'] = (imports, receive) => {
+      const url = Module['locateFile'] ? Module['locateFile']('orvanta.wasm', '') : 'orvanta.wasm';
+      compile(url).then((module) => WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
+        .catch((error) => {
+          // As the glue's own loading does.
+          err(`failed to asynchronously prepare wasm: ${error}`);
+          abort(error);
+        });
+      return {};
+    };
+
+    function compile(url) {
+      if (!worker) return compileWasm(url);
+      return new Promise((resolve, reject) => {
+        const id = nextCompile++;
+        compiling.set(id, [resolve, reject, url]);
+        worker.postMessage({ compile: url, id });
+      });
+    }
+
     return {
+      // A promise of the WebAssembly module at `url`, compiled off the main thread where it can be.
+      compile,
       // Whether anything draws (as far as is known yet: a Worker may still find it cannot).
       usable: () => !failed,
       // What the program hands over is copied: its memory moves on.
