@@ -20,7 +20,9 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -106,7 +108,35 @@ void followSeekDrag(const platform::Message& message, platform::Point cursor) {
     }
 }
 
+// The page starts in steps, a frame apart, each a short task of the main thread (while one runs,
+// the page answers nothing): the window, then the screen with its music and pictures, then the
+// controls, then the frames.
+void startScreen() {
+    // The pictures loaded are the set the canvas's pixels take, so the canvas is fitted first.
+    platform::fitCanvasToPage();
+    screen = std::make_unique<PlayerScreen>(glWindow.get());
+    appScreen = screen.get();
+    using namespace layout;
+    screen->pointerControls().setButton(closeButton, closeImage, closeImage, [] { stopToCue(); }, closeX);
+    screen->pointerControls().setButton(minimizeButton, minimiseImage, minimiseImage,
+                                        [] { ScreenMediaPlayer(appScreen).pause(); }, minimiseX);
+}
+
+void startControls() {
+    startMediaControls();
+    pagePlayer = std::make_unique<PagePlayer>(appScreen);
+    pageControls = platform::connectPageControls(*pagePlayer);
+}
+
+using StartStep = void (*)();
+constexpr StartStep startSteps[] = {startScreen, startControls};
+std::size_t stepsTaken = 0;
+
 void runPageFrame() {
+    if (stepsTaken < std::size(startSteps)) {
+        startSteps[stepsTaken++]();
+        return;
+    }
     platform::Message message;
     while (platform::pollMessage(message)) {
         // The page ends when the listener leaves it, never from inside.
@@ -168,17 +198,6 @@ int runApp() {
         return 0;
     }
     appRunning = true;
-    // The pictures loaded are the set the canvas's pixels take, so the canvas is fitted first.
-    platform::fitCanvasToPage();
-    screen = std::make_unique<PlayerScreen>(glWindow.get());
-    appScreen = screen.get();
-    using namespace layout;
-    screen->pointerControls().setButton(closeButton, closeImage, closeImage, [] { stopToCue(); }, closeX);
-    screen->pointerControls().setButton(minimizeButton, minimiseImage, minimiseImage,
-                                        [] { ScreenMediaPlayer(appScreen).pause(); }, minimiseX);
-    startMediaControls();
-    pagePlayer = std::make_unique<PagePlayer>(appScreen);
-    pageControls = platform::connectPageControls(*pagePlayer);
     runFrameLoop();
     return 0;
 }
