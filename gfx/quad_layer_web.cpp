@@ -35,6 +35,10 @@ struct Run {
 };
 
 struct Layer {
+    // The frame begun and not yet handed over: its drawing buffer's size.
+    bool begun = false;
+    int width = 0;
+    int height = 0;
     int units = 0;
     // What the quads issued next are drawn with.
     bool texturing = true;
@@ -49,10 +53,13 @@ struct Layer {
 Layer layer;
 unsigned lastTexture = 0;
 
+// The quads gathered, the first piece of a frame with the frame's start.
 void handOver() {
-    if (layer.quadCount == 0) return;
-    EM_ASM({ Module["picture"].quads($0, HEAPF32.subarray($1 >> 2, ($1 >> 2) + $2), HEAP32.subarray($3 >> 2, ($3 >> 2) + $4)); },
-           layer.units, layer.gathered.data(), 9 * 4 * layer.quadCount, layer.runs.data(), 3 * layer.runCount);
+    if (layer.quadCount == 0 && !layer.begun) return;
+    EM_ASM({ Module["picture"].draw($0, $1, $2, HEAPF32.subarray($3 >> 2, ($3 >> 2) + $4), HEAP32.subarray($5 >> 2, ($5 >> 2) + $6)); },
+           layer.begun ? layer.width : 0, layer.begun ? layer.height : 0, layer.units, layer.gathered.data(),
+           9 * 4 * layer.quadCount, layer.runs.data(), 3 * layer.runCount);
+    layer.begun = false;
     layer.quadCount = 0;
     layer.runCount = 0;
 }
@@ -76,7 +83,11 @@ void dropTexture(unsigned texture) {
     if (texture != 0) EM_ASM({ Module["picture"].drop($0); }, texture);
 }
 
-void beginFrame(int width, int height) { EM_ASM({ Module["picture"].frame($0, $1); }, width, height); }
+void beginFrame(int width, int height) {
+    layer.begun = true;
+    layer.width = width;
+    layer.height = height;
+}
 
 void beginQuads(int units) {
     layer.units = units;

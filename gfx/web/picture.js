@@ -123,14 +123,22 @@ void main() { gl_FragColor = mix(vec4(1.0), texture2D(image, uv.xy), uv.z) * tin
       if (pixels instanceof ImageBitmap) gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, gl.RGBA, gl.UNSIGNED_BYTE, pixels);
       else gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, width, height, 0, gl.RGBA, gl.UNSIGNED_BYTE, pixels);
     },
-    // Fills texture `name` from the PNG file `bytes`, decoded by the browser as it is stored (no
-    // colour conversion, alpha not premultiplied); a promise of when it is done.
-    png(name, bytes) {
+    // The PNG file `bytes` decoded by the browser as it is stored (no colour conversion, alpha
+    // not premultiplied): a promise of the image, or of null when it does not decode.
+    decode(bytes) {
       return createImageBitmap(new Blob([bytes], { type: 'image/png' }), { premultiplyAlpha: 'none', colorSpaceConversion: 'none' })
-        .then((image) => {
-          this.texture(name, image.width, image.height, image);
-          image.close();
-        }, (error) => console.warn(`orvanta: picture ${name} does not decode: ${error}`));
+        .catch((error) => {
+          console.warn(`orvanta: a picture does not decode: ${error}`);
+          return null;
+        });
+    },
+    // Fills texture `name` from `decoding` (decode's promise); a promise of when it is done.
+    png(name, decoding) {
+      return decoding.then((image) => {
+        if (!image) return;
+        this.texture(name, image.width, image.height, image);
+        image.close();
+      });
     },
     drop(name) {
       const texture = textures.get(name);
@@ -154,6 +162,14 @@ void main() { gl_FragColor = mix(vec4(1.0), texture2D(image, uv.xy), uv.z) * tin
       gl.blendFunc(gl.SRC_ALPHA, gl.ONE_MINUS_SRC_ALPHA);
       gl.enable(gl.BLEND);
       gl.disable(gl.CULL_FACE);
+    },
+    // A frame's quads, packed by the page into one array: the drawing buffer's width and height
+    // (0 × 0 where the frame goes on from an earlier piece, else it begins here), the units, how
+    // many numbers the runs take, the runs, then the vertices; see frame() and quads().
+    draw(packed) {
+      if (packed[0] > 0) this.frame(packed[0], packed[1]);
+      const runNumbers = packed[3];
+      this.quads(packed[2], packed.subarray(4 + runNumbers), packed.subarray(4, 4 + runNumbers));
     },
     // Quads in a square of `units` × `units` units (origin top left, y down) stretched over the
     // viewport: `quadVertices` four vertices each, `runs` (texture name, first quad, quads) a
@@ -188,13 +204,13 @@ function pictureRunner(renderer, drawn, deferred) {
   const later = [];
   let waiting = false;
   let scheduled = false;
-  const drawing = (request) => request[0] === 'frame' || request[0] === 'quads';
+  const drawing = (request) => request[0] === 'draw';
   function runAll() {
     scheduled = false;
     if (waiting) return;
     // How many batches ahead the latest frame is.
     let latestFrame = -1;
-    later.forEach((batch, at) => { if (batch.requests.some((request) => request[0] === 'frame')) latestFrame = at; });
+    later.forEach((batch, at) => { if (batch.requests.some((request) => drawing(request) && request[1][0] > 0)) latestFrame = at; });
     while (later.length) {
       const batch = later[0];
       const requests = batch.requests;
@@ -217,6 +233,8 @@ function pictureRunner(renderer, drawn, deferred) {
     }
   }
   return (batch) => {
+    // Every picture of the batch starts decoding now, side by side; they go to their textures in turn.
+    for (const request of batch.requests) if (request[0] === 'png') request[2] = renderer.decode(request[2]);
     later.push(batch);
     if (!deferred) runAll();
     else if (!scheduled) {
@@ -261,7 +279,8 @@ if (typeof WorkerGlobalScope !== 'undefined' && self instanceof WorkerGlobalScop
       self.postMessage({ ready: !!renderer });
       return;
     }
-    if (run) run(data);
+    if (!run) return;
+    run(data instanceof Float32Array ? { requests: [['draw', data]] } : data);
   };
 } else if (typeof Module !== 'undefined') {
   // The page's side. Requests gather over a frame and go, when the frame ends, to the Worker, or
@@ -278,9 +297,11 @@ if (typeof WorkerGlobalScope !== 'undefined' && self instanceof WorkerGlobalScop
     let held = [];          // [batch, transfers], before the Worker's answer
     let nextTell = 1;
     const told = new Map(); // what to do once the frames before are drawn
+    let programModule = null;
     let nextCompile = 1;
     const compiling = new Map(); // [resolve, reject, url] of each module the Worker compiles
 
+    const located = (name) => (Module['locateFile'] ? Module['locateFile'](name, '') : name);
     const drawn = (tell) => {
       const then = told.get(tell);
       told.delete(tell);
@@ -325,7 +346,7 @@ if (typeof WorkerGlobalScope !== 'undefined' && self instanceof WorkerGlobalScop
       try {
         const offscreen = element.transferControlToOffscreen();
         element.dataset.handedOver = '1';
-        worker = new Worker(Module['locateFile'] ? Module['locateFile']('orvanta-picture.js', '') : 'orvanta-picture.js');
+        worker = new Worker(located('orvanta-picture.js'));
         worker.onmessage = ({ data }) => {
           if ('ready' in data) {
             if (!data.ready) {
@@ -351,6 +372,9 @@ if (typeof WorkerGlobalScope !== 'undefined' && self instanceof WorkerGlobalScop
           for (const waiting of compiling.values()) compileWasm(waiting[2]).then(waiting[0], waiting[1]);
           compiling.clear();
         };
+        // The program's download and compile go first: the Worker then makes its WebGL context
+        // while the module comes in.
+        programModule = compile(located('orvanta.wasm'));
         worker.postMessage({ canvas: offscreen }, [offscreen]);
       } catch (error) {
         drawOnPage();
@@ -361,8 +385,7 @@ if (typeof WorkerGlobalScope !== 'undefined' && self instanceof WorkerGlobalScop
 
     // The program's own module, compiled by the Worker where there is one.
     Module['instantiateWasm'] = (imports, receive) => {
-      const url = Module['locateFile'] ? Module['locateFile']('orvanta.wasm', '') : 'orvanta.wasm';
-      compile(url).then((module) => WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
+      (programModule || compile(located('orvanta.wasm'))).then((module) => WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
         .catch((error) => {
           // As the glue's own loading does.
           err(`failed to asynchronously prepare wasm: ${error}`);
@@ -397,16 +420,26 @@ if (typeof WorkerGlobalScope !== 'undefined' && self instanceof WorkerGlobalScop
         transfers.push(copy.buffer);
       },
       drop: (name) => requests.push(['drop', name]),
-      frame: (width, height) => requests.push(['frame', width, height]),
-      quads: (units, quadVertices, runs) => {
-        const vertices = quadVertices.slice();
-        requests.push(['quads', units, vertices, runs.slice()]);
-        transfers.push(vertices.buffer);
+      // Quads in a square of `units` units, four `vertices` each, in `runs` (texture name, first
+      // quad, quads), on a drawing buffer of `width` × `height` cleared first (0 × 0: the frame
+      // goes on); packed for the renderer's draw().
+      draw: (width, height, units, vertices, runs) => {
+        const packed = new Float32Array(4 + runs.length + vertices.length);
+        packed[0] = width;
+        packed[1] = height;
+        packed[2] = units;
+        packed[3] = runs.length;
+        packed.set(runs, 4);
+        packed.set(vertices, 4 + runs.length);
+        requests.push(['draw', packed]);
+        transfers.push(packed.buffer);
       },
-      // The frame's requests are all there.
+      // The frame's requests are all there. A frame that is only its quads, as most are, goes
+      // to the Worker as its one array.
       present: () => {
         if (requests.length === 0) return;
-        send({ requests }, transfers);
+        if (worker && answered && requests.length === 1 && requests[0][0] === 'draw') worker.postMessage(requests[0][1], transfers);
+        else send({ requests }, transfers);
         requests = [];
         transfers = [];
       },
