@@ -30,9 +30,12 @@ bool createMainWindow(int x, int y) {
     const int side = platform::windowUnits(appClientSize);
     appWindow = platform::createWindow(appTitle, x, y, side, side);
     if (!appWindow) return false;
-    // The icon is 64 pixels at scale 1 and grows with the drawable.
+#ifndef __EMSCRIPTEN__
+    // The icon is 64 pixels at scale 1 and grows with the drawable. (A page has its own, and no
+    // window to show one.)
     const platform::DrawableSize drawable = platform::drawableSize(appWindow);
     setEmbeddedWindowIcon(appWindow, static_cast<unsigned>(std::max(64, 64 * drawable.width / appClientSize)));
+#endif
     // Without it every press is a press on the picture; the window just cannot be moved.
     platform::setHitTestHandler(appWindow, answerHitTest);
     return true;

@@ -20,7 +20,9 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -106,7 +108,35 @@ void followSeekDrag(const platform::Message& message, platform::Point cursor) {
     }
 }
 
+// The page starts in steps, a frame apart, each a short task of the main thread (while one runs,
+// the page answers nothing): the window, then the screen with its music and pictures, then the
+// controls, then the frames.
+void startScreen() {
+    // The pictures loaded are the set the canvas's pixels take, so the canvas is fitted first.
+    platform::fitCanvasToPage();
+    screen = std::make_unique<PlayerScreen>(glWindow.get());
+    appScreen = screen.get();
+    using namespace layout;
+    screen->pointerControls().setButton(closeButton, closeImage, closeImage, [] { stopToCue(); }, closeX);
+    screen->pointerControls().setButton(minimizeButton, minimiseImage, minimiseImage,
+                                        [] { ScreenMediaPlayer(appScreen).pause(); }, minimiseX);
+}
+
+void startControls() {
+    startMediaControls();
+    pagePlayer = std::make_unique<PagePlayer>(appScreen);
+    pageControls = platform::connectPageControls(*pagePlayer);
+}
+
+using StartStep = void (*)();
+constexpr StartStep startSteps[] = {startScreen, startControls};
+std::size_t stepsTaken = 0;
+
 void runPageFrame() {
+    if (stepsTaken < std::size(startSteps)) {
+        startSteps[stepsTaken++]();
+        return;
+    }
     platform::Message message;
     while (platform::pollMessage(message)) {
         // The page ends when the listener leaves it, never from inside.
@@ -131,16 +161,25 @@ void runPageFrame() {
     appScreen->setViewport(pixels.width, pixels.height);
     appScreen->runFrame();
     pollMediaControls();
-    // For whoever measures the page: how long after navigation its first frame was drawn.
     static bool firstFrame = true;
-    if (firstFrame) {
-        EM_ASM(performance.mark("first-frame"));
-        platform::showCanvas();
-    }
+    if (firstFrame) platform::showCanvas();
     firstFrame = false;
 }
 
+void sayNoWebGl() {
+    platform::showPlayCue(false);
+    platform::showMessageBox("This page draws with WebGL, which this browser has turned off or cannot give.", "No WebGL");
+}
+
 }  // namespace
+
+// The page's picture found, after the program had started, that it cannot draw after all (its
+// Worker had no WebGL, and the page has none either): the page stops, and says so.
+extern "C" EMSCRIPTEN_KEEPALIVE void pictureLost() {
+    emscripten_cancel_main_loop();
+    if (appScreen) ScreenMediaPlayer(appScreen).pause();
+    sayNoWebGl();
+}
 
 void runFrameLoop() { emscripten_set_main_loop(runPageFrame, 0, 0); }
 
@@ -155,21 +194,10 @@ int runApp() {
     glWindow->deviceContext = appWindow;
     createGlContext(*glWindow);
     if (!glWindow->renderingContext) {
-        platform::showPlayCue(false);
-        platform::showMessageBox("This page draws with WebGL, which this browser has turned off or cannot give.",
-                                 "No WebGL");
+        sayNoWebGl();
         return 0;
     }
     appRunning = true;
-    screen = std::make_unique<PlayerScreen>(glWindow.get());
-    appScreen = screen.get();
-    using namespace layout;
-    screen->pointerControls().setButton(closeButton, closeImage, closeImage, [] { stopToCue(); }, closeX);
-    screen->pointerControls().setButton(minimizeButton, minimiseImage, minimiseImage,
-                                        [] { ScreenMediaPlayer(appScreen).pause(); }, minimiseX);
-    startMediaControls();
-    pagePlayer = std::make_unique<PagePlayer>(appScreen);
-    pageControls = platform::connectPageControls(*pagePlayer);
     runFrameLoop();
     return 0;
 }

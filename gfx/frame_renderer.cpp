@@ -2,8 +2,6 @@
 
 #include "gfx/quad_layer.h"
 
-#include <GL/gl.h>
-
 #include <algorithm>
 
 namespace {
@@ -75,18 +73,7 @@ void FrameRenderer::draw(const FrameView& frame, Coverage coverage) const {
 void FrameRenderer::drawLayers(const FrameView& frame, Coverage coverage) const {
     // The units are stretched over the viewport: at one pixel a unit the 1× images land texel
     // for pixel, at two the 2× ones, and any other scale is filtered linearly.
-    glViewport(0, 0, frame.viewportWidth, frame.viewportHeight);
-
-    // The frame is opaque. Where the window system composites a framebuffer that has alpha
-    // (Wayland), blending must not make it translucent: the clear writes alpha 1, then only the
-    // colours are written.
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glClearColor(8.0f / 255.0f, 12.0f / 255.0f, 30.0f / 255.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_BLEND);
-    glDisable(GL_CULL_FACE);
+    beginFrame(frame.viewportWidth, frame.viewportHeight);
     beginQuads(frameUnits);
 
     setQuadColour(1.0f, 1.0f, 1.0f, levelAlpha(frame.leftLevel));

@@ -1,10 +1,35 @@
 #pragma once
-// The lowest drawing layer: the projection quads are drawn in and how one quad with a colour is
-// issued. Natively (and through the browser's fixed-function emulation) it is OpenGL 1.1's
-// fixed function; the web page can have it over two small WebGL shaders instead, which gathers
-// a frame's quads and draws each run of quads with the same texture in one call. Making textures,
-// blending, the viewport and clearing are the same OpenGL calls on both. All on the thread whose
-// OpenGL context is current.
+// The lowest drawing layer: textures, the start of a frame, the projection quads are drawn in
+// and how one quad with a colour is issued. Natively (and through the browser's fixed-function
+// emulation) it is OpenGL 1.1's fixed function, on the thread whose OpenGL context is current.
+// On the web page it gathers a frame's quads and hands them, with the textures, to the page's
+// picture (gfx/web/picture.js), which draws each run of quads with the same texture in one call
+// with two small WebGL shaders, off the page's main thread where the browser can.
+
+#include <cstddef>
+#include <cstdint>
+
+// A new texture's name (never 0); empty until filled.
+unsigned makeTexture();
+
+// Fills `texture` with `width` × `height` RGBA pixels, rows top first: linear filtering, no
+// mipmaps; repeated past the edges natively, clamped on the web (where WebGL 1 samples a texture
+// whose sides are not powers of two as black otherwise).
+void fillTexture(unsigned texture, const std::uint8_t* pixels, int width, int height);
+
+#ifdef ORVANTA_WEB_PICTURE
+// Fills `texture` from the `bytes` bytes of a PNG file at `png`: the page's picture decodes it
+// with the browser's own decoder, off the main thread where it draws from a Worker.
+void fillTextureFromPng(unsigned texture, const std::uint8_t* png, std::size_t bytes);
+#endif
+
+// Gives `texture` back; 0 is no texture.
+void dropTexture(unsigned texture);
+
+// Starts a frame over the whole `width` × `height` pixel viewport: cleared to the background,
+// opaque (where the window system composites a framebuffer with alpha, as Wayland does, the
+// clear writes alpha 1 and then only the colours are written), blended by alpha from then on.
+void beginFrame(int width, int height);
 
 // Sets the state quads are drawn in: `units` × `units` units, origin at the top left, y
 // downward, stretched over the viewport; textured until told otherwise.

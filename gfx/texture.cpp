@@ -4,21 +4,14 @@
 #include "gfx/png_decoder.h"
 #include "gfx/quad_layer.h"
 
-#include <GL/gl.h>
-
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 
-Texture::Texture() {
-    GLuint generated = 0;
-    glGenTextures(1, &generated);
-    textureName = generated;
-}
+Texture::Texture() : textureName(makeTexture()) {}
 
-Texture::~Texture() {
-    const GLuint generated = textureName;
-    glDeleteTextures(1, &generated);
-}
+Texture::~Texture() { dropTexture(textureName); }
 
 PixelBounds opaqueBounds(const std::uint8_t* pixels, int width, int height) {
     PixelBounds b{width, height, 0, 0};
@@ -39,20 +32,51 @@ void Texture::uploadTexture(const std::uint8_t* pixels, int width, int height) {
     imageWidth = width;
     imageHeight = height;
     opaqueArea = pixels ? opaqueBounds(pixels, width, height) : PixelBounds{};
-    glBindTexture(GL_TEXTURE_2D, textureName);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-#ifdef __EMSCRIPTEN__
-    // WebGL 1 samples a texture whose sides are not powers of two as black unless it is clamped.
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-#else
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-#endif
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    fillTexture(textureName, pixels, width, height);
 }
 
+#ifdef ORVANTA_WEB_PICTURE
+namespace {
+
+// A PNG file's size, from its header (the signature, then IHDR: length, type, width, height).
+bool pngSize(const ByteBuffer& file, int& width, int& height) {
+    static constexpr std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (file.size() < 24 || !std::equal(std::begin(signature), std::end(signature), file.data()) ||
+        std::memcmp(file.data() + 12, "IHDR", 4) != 0)
+        return false;
+    const auto bigEndian = [&](std::size_t at) {
+        return (std::uint32_t{file.data()[at]} << 24) | (std::uint32_t{file.data()[at + 1]} << 16) | (std::uint32_t{file.data()[at + 2]} << 8) |
+               std::uint32_t{file.data()[at + 3]};
+    };
+    const std::uint32_t w = bigEndian(16);
+    const std::uint32_t h = bigEndian(20);
+    if (w == 0 || h == 0 || w > 0x7fffffff || h > 0x7fffffff) return false;
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
+}
+
+}  // namespace
+
+// The page decodes its pictures with the browser's decoder, off its main thread, so only the
+// header is read here. Every texel counts as opaque: drawing the transparent ones too changes
+// no pixel.
+bool loadImageTexture(unsigned resourceId, Texture& texture) {
+    ByteBuffer file;
+    int width = 0;
+    int height = 0;
+    if (!loadResource(resourceId, "PNG", file) || !pngSize(file, width, height)) return false;
+    texture.fillFromPng(file.data(), file.size(), width, height);
+    return true;
+}
+
+void Texture::fillFromPng(const std::uint8_t* png, std::size_t bytes, int width, int height) {
+    imageWidth = width;
+    imageHeight = height;
+    opaqueArea = {0, 0, width, height};
+    fillTextureFromPng(textureName, png, bytes);
+}
+#else
 bool loadImageTexture(unsigned resourceId, Texture& texture) {
     RgbaImage image;
     bool decoded = false;
@@ -66,6 +90,7 @@ bool loadImageTexture(unsigned resourceId, Texture& texture) {
     texture.uploadTexture(image.pixels.data(), static_cast<int>(image.width), static_cast<int>(image.height));
     return true;
 }
+#endif
 
 void drawQuad(int x, int y, int w, int h) {
     issueQuad(static_cast<float>(x), static_cast<float>(y), static_cast<float>(x + w), static_cast<float>(y + h), 0.0f,

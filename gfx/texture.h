@@ -1,5 +1,7 @@
 #pragma once
-// OpenGL textures and the one drawing primitive. All on the thread whose OpenGL context is current.
+// Textures of the drawing layer (gfx/quad_layer.h) and the one drawing primitive. All on the
+// thread that draws.
+#include <cstddef>
 #include <cstdint>
 
 // A rectangle of an image's pixels, [left, right) × [top, bottom), rows top first.
@@ -15,7 +17,7 @@ struct PixelBounds {
 // first) whose alpha is not 0; empty when there is none.
 PixelBounds opaqueBounds(const std::uint8_t* pixels, int width, int height);
 
-// Owns one OpenGL texture name from construction to destruction. Not copyable.
+// Owns one of the drawing layer's texture names from construction to destruction. Not copyable.
 class Texture {
 public:
     Texture();
@@ -25,10 +27,14 @@ public:
 
     unsigned name() const { return textureName; }
 
-    // Binds the texture and fills it with `width` × `height` RGBA pixels, rows top first;
-    // linear filtering, repeat wrapping, no mipmaps. The texture stays bound. Records the
-    // image's size and its opaque bounds.
+    // Fills the texture with `width` × `height` RGBA pixels, rows top first, as fillTexture
+    // does. Records the image's size and its opaque bounds.
     void uploadTexture(const std::uint8_t* pixels, int width, int height);
+
+#ifdef ORVANTA_WEB_PICTURE
+    // Fills the texture from a PNG file of `width` × `height` pixels, which the page decodes.
+    void fillFromPng(const std::uint8_t* png, std::size_t bytes, int width, int height);
+#endif
 
     // The last upload's size (0 × 0 before any) and the part of it that is not transparent.
     int width() const { return imageWidth; }

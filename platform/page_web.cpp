@@ -84,7 +84,13 @@ CanvasPixels fitCanvasToPage() {
 
 void showCanvas() {
     EM_ASM({
-        if (Module["firstFrameDrawn"]) Module["firstFrameDrawn"]();
+        // For whoever measures the page: how long after navigation its first frame was drawn.
+        const shown = () => {
+            performance.mark("first-frame");
+            if (Module["firstFrameDrawn"]) Module["firstFrameDrawn"]();
+        };
+        if (Module["picture"]) Module["picture"].afterDrawn(shown);
+        else shown();
     });
 }
 

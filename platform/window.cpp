@@ -5,6 +5,10 @@
 
 #include <SDL.h>
 
+#ifdef ORVANTA_WEB_PICTURE
+#include <emscripten.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -61,7 +65,12 @@ bool requestColourOnlyFramebuffer() {
 
 // ALLOW_HIGHDPI asks for a drawable of physical pixels where the window system counts logical
 // points (Wayland, Windows with DPI scaling); it changes nothing on X11.
-#ifdef __EMSCRIPTEN__
+#if defined(ORVANTA_WEB_PICTURE)
+// On a page the canvas is shown from the start. SDL's canvas takes the pointer and the keys; the
+// page's picture (gfx/web/picture.js) draws on a canvas of its own beneath it, and is the
+// "OpenGL context" here: made, presented and sized through the page.
+constexpr Uint32 windowFlags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALLOW_HIGHDPI;
+#elif defined(__EMSCRIPTEN__)
 // On a page the canvas is shown from the start.
 constexpr Uint32 windowFlags = SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALLOW_HIGHDPI;
 #else
@@ -161,6 +170,24 @@ void destroyWindow(WindowHandle window) {
     if (window) SDL_DestroyWindow(window);
 }
 
+#ifdef ORVANTA_WEB_PICTURE
+GlContextHandle createGlContext(WindowHandle window) {
+    static int picture = 0;
+    if (!window || !EM_ASM_INT({ return Module["picture"] && Module["picture"].usable() ? 1 : 0; })) return nullptr;
+    return &picture;
+}
+
+void deleteGlContext(GlContextHandle) {}
+
+// The canvas's drawing buffer, which the page fits to the pixels it covers.
+DrawableSize drawableSize(WindowHandle window) {
+    DrawableSize size;
+    if (!window) return size;
+    size.width = EM_ASM_INT({ return Module["canvas"].width; });
+    size.height = EM_ASM_INT({ return Module["canvas"].height; });
+    return size;
+}
+#else
 GlContextHandle createGlContext(WindowHandle window) {
     if (!window) return nullptr;
     SDL_GLContext context = SDL_GL_CreateContext(window);
@@ -181,14 +208,19 @@ DrawableSize drawableSize(WindowHandle window) {
     if (window) SDL_GL_GetDrawableSize(window, &size.width, &size.height);
     return size;
 }
+#endif
 
 void swapBuffers(WindowHandle window) {
     swaps.fetch_add(1, std::memory_order_relaxed);
     if (beforeSwap) beforeSwap(beforeSwapUser);
     if (!window) return;
+#ifdef ORVANTA_WEB_PICTURE
+    EM_ASM({ Module["picture"].present(); });
+#else
     const Uint64 start = SDL_GetTicks64();
     SDL_GL_SwapWindow(window);
     if (swapsWaitForCompositor && SDL_GetTicks64() - start > stalledSwapMs) holdUntilShown(window);
+#endif
 }
 
 bool presentationHeld() { return held; }

@@ -186,7 +186,9 @@ Module['pageAudio'] = (() => {
   function compileMixer() {
     if (mixer) return mixer;
     const mixerUrl = located('orvanta-mixer.wasm');
+    // Off the main thread where the page's picture has a Worker (gfx/web/picture.js).
     mixer = (async () => {
+      if (Module['picture']) return Module['picture'].compile(mixerUrl);
       const response = fetch(mixerUrl);
       try {
         return await WebAssembly.compileStreaming(response);

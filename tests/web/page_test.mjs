@@ -170,17 +170,9 @@ async function onPage(page, rect) {
   return { x: box.x + rect.x, y: box.y + rect.y, width: rect.width, height: rect.height };
 }
 
-// ---- the cases ----
-
-async function firstFrameAndPicture(page) {
-  const mark = await waitFor(page, () => performance.getEntriesByName('first-frame').length > 0, 'the page draws its first frame');
-  if (!mark) return;
-  const firstFrameMs = await page.evaluate(() => performance.getEntriesByName('first-frame')[0].startTime);
-  figure(`first frame ${firstFrameMs.toFixed(0)} ms after navigation`);
-  check(await page.evaluate(() => !document.getElementById('cue').hidden), 'the play cue shows before the first gesture');
-  if (screenshotDir) await page.screenshot({ path: path.join(screenshotDir, 'web-page.png'), clip: await onPage(page, { x: -20, y: -20, width: 440, height: 440 }) });
-
-  // The cue is the page's, over the canvas; the canvas beneath must be the native frame.
+// How far what the canvas shows (with the page's cue put aside) is from the native frame: the mean
+// difference of its pixels and how many are off by more than 24.
+async function againstNativeFrame(page) {
   await page.evaluate(() => { document.getElementById('cue').hidden = true; });
   await playFrames(page, 3);
   const shown = await canvasPixels(page, await onPage(page, rects.canvas));
@@ -193,7 +185,21 @@ async function firstFrameAndPicture(page) {
     sum += d;
     if (d > 24) far += 1;
   }
-  const mean = sum / (native.length / 4);
+  return { mean: sum / (native.length / 4), far };
+}
+
+// ---- the cases ----
+
+async function firstFrameAndPicture(page) {
+  const mark = await waitFor(page, () => performance.getEntriesByName('first-frame').length > 0, 'the page draws its first frame');
+  if (!mark) return;
+  const firstFrameMs = await page.evaluate(() => performance.getEntriesByName('first-frame')[0].startTime);
+  figure(`first frame ${firstFrameMs.toFixed(0)} ms after navigation`);
+  check(await page.evaluate(() => !document.getElementById('cue').hidden), 'the play cue shows before the first gesture');
+  if (screenshotDir) await page.screenshot({ path: path.join(screenshotDir, 'web-page.png'), clip: await onPage(page, { x: -20, y: -20, width: 440, height: 440 }) });
+
+  // The cue is the page's, over the canvas; the canvas beneath must be the native frame.
+  const { mean, far } = await againstNativeFrame(page);
   figure(`canvas against the native frame: mean difference ${mean.toFixed(2)} of 255, ${far} pixels off by more than 24`);
   check(mean < 2 && far < 400, 'the canvas shows the native frame: picture, logo, first title and controls');
   const silentBefore = (await recentPeak(page, rate * 60)) === 0;
@@ -475,15 +481,37 @@ function freshBrowser(profile, extraFlags = []) {
   });
 }
 
+// The page draws from a Worker where it can. A Worker's OffscreenCanvas that gives no WebGL
+// (its script served here with that in front of it): the page draws the same frame itself; with
+// no WebGL on the page either (--disable-3d-apis, which leaves the Worker's), it says so.
 async function withoutWebGl() {
-  const browser = await freshBrowser('profile-without-webgl', ['--disable-3d-apis']);
-  try {
-    const page = await browser.newPage();
-    await page.goto(url);
-    const shown = await waitFor(page, () => [...document.querySelectorAll('.notice')].some((n) => n.textContent.includes('WebGL')), 'without WebGL the page says so');
-    check(shown, 'without WebGL a notice on the page says so');
-  } finally {
-    await browser.close();
+  for (const [profile, flags, onPage] of [['profile-worker-without-webgl', [], true], ['profile-without-webgl', ['--disable-3d-apis'], false]]) {
+    const browser = await freshBrowser(profile, flags);
+    try {
+      const page = await browser.newPage();
+      await page.setViewport({ width: 480, height: 480, deviceScaleFactor: 1 });
+      await instrumentPage(page);
+      await page.setRequestInterception(true);
+      page.on('request', (request) => {
+        const name = path.basename(new URL(request.url()).pathname);
+        if (!/^orvanta-picture\.[0-9a-f]{10}\.js$/.test(name)) return request.continue();
+        const script = fs.readFileSync(path.join(buildDir, name), 'utf8');
+        return request.respond({ contentType: 'text/javascript', body: `OffscreenCanvas.prototype.getContext = () => null;\n${script}` });
+      });
+      await page.goto(url);
+      if (!onPage) {
+        const shown = await waitFor(page, () => [...document.querySelectorAll('.notice')].some((n) => n.textContent.includes('WebGL')), 'without WebGL the page says so');
+        check(shown, 'without WebGL a notice on the page says so');
+        continue;
+      }
+      if (!(await waitFor(page, () => performance.getEntriesByName('first-frame').length > 0, 'with no WebGL in a Worker the page draws its first frame'))) continue;
+      const { mean, far } = await againstNativeFrame(page);
+      const itself = await page.evaluate(() => !document.getElementById('picture').dataset.handedOver);
+      figure(`no WebGL in a Worker, drawn on the page: mean difference ${mean.toFixed(2)} of 255, ${far} pixels off by more than 24`);
+      check(itself && mean < 2 && far < 400, 'with no WebGL in a Worker the page draws the native frame itself');
+    } finally {
+      await browser.close();
+    }
   }
 }
 
