@@ -51,10 +51,7 @@ function pointAtStaged(text) {
   return text;
 }
 
-// A page built to draw through emscripten's emulation has no picture script of its own.
-let pageSource = fs.readFileSync(path.join(source, 'index.html'), 'utf8');
-if (!inputs.has('orvanta-picture.js')) pageSource = pageSource.replace(/<script defer src="orvanta-picture\.js"><\/script>\n/, '');
-const page = pointAtStaged(pageSource)
+const page = pointAtStaged(fs.readFileSync(path.join(source, 'index.html'), 'utf8'))
   .replace('<script>', `<script>var pageFiles = ${JSON.stringify(staged)};</script>\n<script>`);
 fs.writeFileSync(path.join(siteDir, 'index.html'), page);
 const manifest = pointAtStaged(fs.readFileSync(path.join(source, 'manifest.webmanifest'), 'utf8'));

@@ -5,8 +5,8 @@
 // shaders and the browser's work behind each draw stay off the main thread. A browser that
 // cannot draw WebGL in a Worker draws on the page, with the same code.
 //
-// The same file (orvanta-picture.js) is the page's side, a script of the page that runs before
-// the program's glue, and the Worker, where it answers the page's messages. A second Worker of
+// The same file is put in front of the program's glue (the page's side) and served on its own
+// as the Worker (orvanta-picture.js), where it answers the page's messages. A second Worker of
 // the same script compiles the page's WebAssembly meanwhile.
 
 // What one frame asks of WebGL: drawn on `canvas` (an HTML canvas or an OffscreenCanvas); null

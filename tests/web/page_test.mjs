@@ -496,7 +496,7 @@ async function withoutWebGl() {
         const name = path.basename(new URL(request.url()).pathname);
         if (!/^orvanta-picture\.[0-9a-f]{10}\.js$/.test(name)) return request.continue();
         const script = fs.readFileSync(path.join(buildDir, name), 'utf8');
-        // The same script is the page's side too, which keeps its OffscreenCanvas.
+        // Only in a Worker: the page's own OffscreenCanvas (the test reads screenshots with one) keeps its.
         const noWebGl = "if (typeof WorkerGlobalScope !== 'undefined') OffscreenCanvas.prototype.getContext = () => null;";
         return request.respond({ contentType: 'text/javascript', body: `${noWebGl}\n${script}` });
       });
