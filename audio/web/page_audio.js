@@ -272,9 +272,24 @@ Module['pageAudio'] = (() => {
       }
       // A failure is reported when the mixer is wanted, not here.
       const prefetch = () => compileMixer().catch(() => {});
-      if (typeof requestAnimationFrame !== 'function') prefetch();
-      else if (typeof requestIdleCallback === 'function') requestAnimationFrame(() => requestIdleCallback(prefetch, { timeout: idleWaitMs }));
-      else requestAnimationFrame(() => setTimeout(prefetch, 0));
+      const whenIdle = () => {
+        if (typeof requestIdleCallback === 'function') requestIdleCallback(prefetch, { timeout: idleWaitMs });
+        else setTimeout(prefetch, 0);
+      };
+      if (typeof requestAnimationFrame !== 'function') {
+        prefetch();
+      } else if (typeof PerformanceObserver === 'function' && Module['picture']) {
+        // The picture is drawn by a Worker: the first frame is up when the page marks it shown
+        // (first-frame), and until then the mixer's download and compile would only slow it.
+        const seen = new PerformanceObserver((marks) => {
+          if (!marks.getEntriesByName('first-frame').length) return;
+          seen.disconnect();
+          whenIdle();
+        });
+        seen.observe({ type: 'mark', buffered: true });
+      } else {
+        requestAnimationFrame(whenIdle);
+      }
       return true;
     },
     opened() { return opened; },

@@ -6,7 +6,8 @@
 // cannot draw WebGL in a Worker draws on the page, with the same code.
 //
 // The same file is put in front of the program's glue (the page's side) and served on its own
-// as the Worker (orvanta-picture.js), where it answers the page's messages.
+// as the Worker (orvanta-picture.js), where it answers the page's messages. A second Worker of
+// the same script compiles the page's WebAssembly meanwhile.
 
 // What one frame asks of WebGL: drawn on `canvas` (an HTML canvas or an OffscreenCanvas); null
 // when it gives no WebGL.
@@ -163,6 +164,20 @@ void main() { gl_FragColor = mix(vec4(1.0), texture2D(image, uv.xy), uv.z) * tin
       gl.enable(gl.BLEND);
       gl.disable(gl.CULL_FACE);
     },
+    // One quad drawn as soon as the context is made, so that the browser prepares its drawing
+    // (SwiftShader builds its routines) now rather than in the first frame.
+    warmUp() {
+      this.texture(-1, 1, 1, new Uint8Array(4));
+      const packed = new Float32Array(4 + 3 + 4 * 9);
+      packed.set([canvas.width, canvas.height, 1, 3, -1, 0, 1]);
+      for (let corner = 0; corner < 4; ++corner) {
+        const x = corner & 1;
+        const y = corner >> 1;
+        packed.set([x, y, x, y, 1, 1, 1, 1, 1], 7 + 9 * corner);
+      }
+      this.draw(packed);
+      this.drop(-1);
+    },
     // A frame's quads, packed by the page into one array: the drawing buffer's width and height
     // (0 × 0 where the frame goes on from an earlier piece, else it begins here), the units, how
     // many numbers the runs take, the runs, then the vertices; see frame() and quads().
@@ -275,7 +290,10 @@ if (typeof WorkerGlobalScope !== 'undefined' && self instanceof WorkerGlobalScop
       } catch (error) {
         renderer = null;
       }
-      if (renderer) run = pictureRunner(renderer, (tell) => self.postMessage({ drawn: tell }), true);
+      if (renderer) {
+        renderer.warmUp();
+        run = pictureRunner(renderer, (tell) => self.postMessage({ drawn: tell }), true);
+      }
       self.postMessage({ ready: !!renderer });
       return;
     }
@@ -297,9 +315,10 @@ if (typeof WorkerGlobalScope !== 'undefined' && self instanceof WorkerGlobalScop
     let held = [];          // [batch, transfers], before the Worker's answer
     let nextTell = 1;
     const told = new Map(); // what to do once the frames before are drawn
+    let compiler = null;    // the Worker that compiles
     let programModule = null;
     let nextCompile = 1;
-    const compiling = new Map(); // [resolve, reject, url] of each module the Worker compiles
+    const compiling = new Map(); // [resolve, reject, url] of each module the compiler compiles
 
     const located = (name) => (Module['locateFile'] ? Module['locateFile'](name, '') : name);
     const drawn = (tell) => {
@@ -358,22 +377,27 @@ if (typeof WorkerGlobalScope !== 'undefined' && self instanceof WorkerGlobalScop
             held = [];
           } else if (data.drawn) {
             drawn(data.drawn);
-          } else if (data.compiled) {
-            const [resolve, reject] = compiling.get(data.compiled);
-            compiling.delete(data.compiled);
-            if (data.module) resolve(data.module);
-            else reject(new Error(data.error));
           }
         };
         worker.onerror = (event) => {
           event.preventDefault();
           if (!answered) drawOnPage();
+        };
+        // The compiler fetches and compiles while the picture's Worker makes its WebGL context.
+        compiler = new Worker(located('orvanta-picture.js'));
+        compiler.onmessage = ({ data }) => {
+          const waiting = compiling.get(data.compiled);
+          compiling.delete(data.compiled);
+          if (data.module) waiting[0](data.module);
+          else waiting[1](new Error(data.error));
+        };
+        compiler.onerror = (event) => {
+          event.preventDefault();
           // Whatever it was compiling is compiled here instead.
+          compiler = null;
           for (const waiting of compiling.values()) compileWasm(waiting[2]).then(waiting[0], waiting[1]);
           compiling.clear();
         };
-        // The program's download and compile go first: the Worker then makes its WebGL context
-        // while the module comes in.
         programModule = compile(located('orvanta.wasm'));
         worker.postMessage({ canvas: offscreen }, [offscreen]);
       } catch (error) {
@@ -383,23 +407,23 @@ if (typeof WorkerGlobalScope !== 'undefined' && self instanceof WorkerGlobalScop
       drawOnPage();
     }
 
-    // The program's own module, compiled by the Worker where there is one.
+    // The program's own module, compiled by the compiler where there is one, from the start.
     Module['instantiateWasm'] = (imports, receive) => {
       (programModule || compile(located('orvanta.wasm'))).then((module) => WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
         .catch((error) => {
           // As the glue's own loading does.
-          err(`failed to asynchronously prepare wasm: ${error}`);
-          abort(error);
+          console.warn(`orvanta: failed to prepare the program: ${error}`);
+          if (typeof abort === 'function') abort(error);
         });
       return {};
     };
 
     function compile(url) {
-      if (!worker) return compileWasm(url);
+      if (!compiler) return compileWasm(url);
       return new Promise((resolve, reject) => {
         const id = nextCompile++;
         compiling.set(id, [resolve, reject, url]);
-        worker.postMessage({ compile: url, id });
+        compiler.postMessage({ compile: url, id });
       });
     }
 

@@ -482,7 +482,7 @@ function freshBrowser(profile, extraFlags = []) {
 }
 
 // The page draws from a Worker where it can. A Worker's OffscreenCanvas that gives no WebGL
-// (its script served here with that in front of it): the page draws the same frame itself; with
+// (the Worker's script served here with that in front of it): the page draws the same frame itself; with
 // no WebGL on the page either (--disable-3d-apis, which leaves the Worker's), it says so.
 async function withoutWebGl() {
   for (const [profile, flags, onPage] of [['profile-worker-without-webgl', [], true], ['profile-without-webgl', ['--disable-3d-apis'], false]]) {
@@ -496,7 +496,9 @@ async function withoutWebGl() {
         const name = path.basename(new URL(request.url()).pathname);
         if (!/^orvanta-picture\.[0-9a-f]{10}\.js$/.test(name)) return request.continue();
         const script = fs.readFileSync(path.join(buildDir, name), 'utf8');
-        return request.respond({ contentType: 'text/javascript', body: `OffscreenCanvas.prototype.getContext = () => null;\n${script}` });
+        // Only in a Worker: the page's own OffscreenCanvas (the test reads screenshots with one) keeps its.
+        const noWebGl = "if (typeof WorkerGlobalScope !== 'undefined') OffscreenCanvas.prototype.getContext = () => null;";
+        return request.respond({ contentType: 'text/javascript', body: `${noWebGl}\n${script}` });
       });
       await page.goto(url);
       if (!onPage) {
